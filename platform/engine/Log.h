@@ -1,0 +1,26 @@
+// Any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogPriority { Verbose, Debug, Info, Warn, Error };
+
+// The platform log: each line is written as "<P>/<tag>: <message>", as the phone's
+// log shows it, to standard error, and kept so that tests can read it back.
+void log(LogPriority priority, const std::string& tag, const std::string& message);
+void logf(LogPriority priority, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+class LogBuffer {
+public:
+    static std::vector<std::string> lines();
+    static void clear();
+    static bool contains(const std::string& text);
+    // silenced by default in tests; the desktop program echoes
+    static void setEcho(bool echo);
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// Main thread only, except performFunctionInMainThread, which any thread may call.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Runs the per-frame work of the engine: first the functions handed over from
+// other threads, then the per-frame updates, then the timers.
+class Scheduler {
+public:
+    using Callback = std::function<void(float dt)>;
+
+    // Queued; runs on the main thread at the start of the next frame, in order.
+    void performFunctionInMainThread(std::function<void()> function);
+
+    // One update per target, called every frame with the frame's delta.
+    void scheduleUpdate(const void* target, Callback callback);
+    void unscheduleUpdate(const void* target);
+
+    // A timer: called when `interval` seconds have passed (every frame when 0),
+    // `repeat` more times after the first (-1 forever), after an initial `delay`.
+    // A timer with the same key and target replaces the old one.
+    void schedule(Callback callback, const void* target, float interval, int repeat, float delay,
+                  const std::string& key);
+    void schedule(Callback callback, const void* target, float interval, const std::string& key);
+    void scheduleOnce(Callback callback, const void* target, float delay, const std::string& key);
+    void unschedule(const std::string& key, const void* target);
+    bool isScheduled(const std::string& key, const void* target) const;
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+
+    // One frame's worth of work.
+    void update(float dt);
+
+    size_t pendingMainThreadFunctions() const;
+
+private:
+    struct Update {
+        const void* target;
+        Callback callback;
+        bool removed = false;
+    };
+    struct Timer {
+        const void* target;
+        std::string key;
+        Callback callback;
+        float interval;
+        int repeat;  // -1 forever
+        float delay;
+        float elapsed = 0;
+        bool started = false;
+        bool removed = false;
+        unsigned generation = 0;
+    };
+
+    void runMainThreadFunctions();
+    void runUpdates(float dt);
+    void runTimers(float dt);
+
+    mutable std::mutex m_queueMutex;
+    std::vector<std::function<void()>> m_mainThreadFunctions;
+
+    std::vector<Update> m_updates;
+    std::vector<Timer> m_timers;
+    unsigned m_generation = 0;
+};
+
+}  // namespace engine

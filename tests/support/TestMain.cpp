@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestEnvironment.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    engine::Director::getInstance();  // the thread running main is the main thread
+    engine::LogBuffer::setEcho(std::getenv("WUMBLE_TEST_LOG") != nullptr);
+    engine::FileUtils::getInstance()->setWritablePath(testsupport::makeTempDir("writable"));
+    engine::FileUtils::getInstance()->setResourceRoot(testsupport::assetsDir());
+    int result = RUN_ALL_TESTS();
+    std::error_code error;
+    std::filesystem::remove_all(testsupport::programTempDir(), error);
+    return result;
+}
