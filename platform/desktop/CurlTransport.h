@@ -1,0 +1,48 @@
+// Any thread. Every request runs on a thread of the transport's own; its handler runs there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace desktop {
+
+// HTTP for the desktop host, over libcurl. The service token travels in the
+// "Authorization: Bearer <token>" header when it is not empty.
+class CurlTransport {
+public:
+    struct Options {
+        long connectTimeoutSeconds = 10;
+        long totalTimeoutSeconds = 60;
+        long downloadTimeoutSeconds = 600;
+    };
+
+    // `answered` is true whenever the server sent an answer, whatever its status;
+    // false with `error` set when it did not (refused, timed out, cut off, bad certificate).
+    struct Response {
+        bool answered = false;
+        long status = 0;
+        std::string body;
+        std::string error;
+    };
+    using ResponseHandler = std::function<void(const Response&)>;
+
+    // `complete` true once the file stands whole at the local path; otherwise no file
+    // is left there and `error` says why.
+    using DownloadHandler = std::function<void(bool complete, const std::string& error)>;
+
+    CurlTransport();
+    explicit CurlTransport(Options options);
+    ~CurlTransport();  // waits for the requests still running
+
+    void get(const std::string& url, const std::string& token, ResponseHandler handler);
+    void post(const std::string& url, const std::string& formBody, const std::string& token,
+              ResponseHandler handler);
+    void download(const std::string& url, const std::string& localPath, DownloadHandler handler);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace desktop
