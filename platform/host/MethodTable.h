@@ -1,0 +1,38 @@
+// Any thread. Handlers run on the calling thread, with no lock of the table held.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/Guarded.h"
+#include "host/Host.h"
+
+namespace host {
+
+// The static methods a host offers, found by class, name and exact signature.
+class MethodTable {
+public:
+    using Handler = std::function<CallResult(const std::vector<std::string>& arguments)>;
+
+    // Adds the method, or replaces the handler of one with the same class, name and signature.
+    void set(const std::string& className, const std::string& method, const std::string& signature,
+             Handler handler);
+    // Takes away every signature of the method.
+    void remove(const std::string& className, const std::string& method);
+    bool has(const std::string& className, const std::string& method,
+             const std::string& signature) const;
+
+    // The handler's answer with `found` set, or a result with `found` false.
+    CallResult call(const std::string& className, const std::string& method,
+                    const std::string& signature, const std::vector<std::string>& arguments) const;
+
+private:
+    using Key = std::tuple<std::string, std::string, std::string>;
+    Guarded<std::map<Key, std::shared_ptr<const Handler>>> m_methods;
+};
+
+}  // namespace host
