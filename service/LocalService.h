@@ -1,0 +1,87 @@
+// Any thread. Requests are answered on the server's own threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/AccountStore.h"
+#include "service/Catalogue.h"
+#include "service/FaultPlan.h"
+
+namespace service {
+
+// A local stand-in for the maker's web service: the sign-in, account and catalogue
+// endpoints answering the "success"/"code"/"msg"/"data" envelope, and the files the
+// answers point at, served under "/files/" from a folder.
+class LocalService {
+public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 0;  // 0: a free port
+        // covers/, audio/ and heads/; the sample catalogue reads its files' digests here
+        std::string filesDir;
+        // the sample catalogue and the sample accounts
+        bool sampleData = true;
+        // the sample accounts' password; empty: a random one, see samplePassword()
+        std::string samplePassword;
+        // the catalogue endpoints answer only a signed-in user
+        bool catalogueNeedsSignIn = true;
+        AccountStore::Settings accounts;
+        // one line per request: method, path, status; never a field or a header
+        std::function<void(const std::string&)> log;
+    };
+
+    // One request as the service saw it. Password fields are masked; the token is
+    // not kept, only whether one came.
+    struct RequestRecord {
+        std::string method;
+        std::string path;
+        std::map<std::string, std::string> fields;
+        bool bearerSent = false;
+        int status = 0;
+    };
+
+    explicit LocalService(Options options);
+    ~LocalService();  // stops
+    LocalService(const LocalService&) = delete;
+    LocalService& operator=(const LocalService&) = delete;
+
+    // False when the address cannot be bound.
+    bool start();
+    // Cuts any delayed answer short and waits for the server's threads.
+    void stop();
+    bool running() const;
+
+    int port() const;
+    // "http://127.0.0.1:<port>", without a trailing "/".
+    std::string baseUrl() const;
+
+    AccountStore& accounts() { return m_accounts; }
+    const std::string& samplePassword() const { return m_samplePassword; }
+    // The sample files that were not found in the file folder.
+    const std::vector<std::string>& missingFiles() const { return m_missingFiles; }
+
+    void setCatalogue(Catalogue catalogue);
+    std::shared_ptr<const Catalogue> catalogue() const;
+
+    void setFault(const std::string& path, Fault fault);
+    void clearFault(const std::string& path);
+    void clearFaults();
+
+    std::vector<RequestRecord> requests() const;
+    std::size_t requestCount(const std::string& path) const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    AccountStore m_accounts;  // outlives the server that answers from it
+    std::unique_ptr<Impl> m_impl;
+    std::string m_samplePassword;
+    std::vector<std::string> m_missingFiles;
+};
+
+}  // namespace service
