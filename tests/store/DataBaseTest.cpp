@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "StoreTest.h"
+#include "engine/FileUtils.h"
+#include "store/DataBase.h"
+#include "store/DataTableCard.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class DataBaseTest : public StoreTest {};
+
+TEST_F(DataBaseTest, FileIsNamedByVersionInsideWritableFolder) {
+    EXPECT_EQ(m_writableDir + "quillmoor_db_v1.1", DataBase::filePath());
+    EXPECT_TRUE(std::filesystem::exists(m_writableDir + "quillmoor_db_v1.1"));
+}
+
+TEST_F(DataBaseTest, RowsCarryColumnTextsWithNullAsTheWordNull) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(a TEXT, b INTEGER, c TEXT)"));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?, ?, NULL)", {"x", 42}));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES('', -7, 'NULL')"));
+
+    auto rows = rawQuery("SELECT * FROM t");
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ((DataBase::Row{{"a", "x"}, {"b", "42"}, {"c", "NULL"}}), rows[0]);
+    EXPECT_EQ((DataBase::Row{{"a", ""}, {"b", "-7"}, {"c", "NULL"}}), rows[1]);
+}
+
+TEST_F(DataBaseTest, BoundValuesAreStoredAndComparedAsTheyAre) {
+    const std::string texts[] = {"say \"hi\"",   "it's", "' OR '1'='1",     "rfid",   "id=id",
+                                 "100% _match_", "--",   "a;DROP TABLE t;", "多音字", "\\n"};
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(v TEXT NOT NULL)"));
+    for (const auto& text : texts) {
+        ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?)", {text}));
+    }
+    for (const auto& text : texts) {
+        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+        auto rows = database->query("SELECT v FROM t WHERE v=?", {text});
+        ASSERT_EQ(1u, rows.size()) << text;
+        EXPECT_EQ(text, rows[0].at("v"));
+    }
+    EXPECT_EQ(std::size(texts), rawQuery("SELECT v FROM t").size());
+}
+
+TEST_F(DataBaseTest, FailedStatementPrintsItsErrorAndAnswersFalse) {
+    auto* database = DataBase::instance();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(database->exec("INSERT INTO no_such_table VALUES(1)"));
+    EXPECT_EQ("SQL error: no such table: no_such_table\n", testing::internal::GetCapturedStdout());
+
+    ASSERT_TRUE(database->exec("CREATE TABLE t(v TEXT PRIMARY KEY NOT NULL)"));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?)", {"a"}));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(database->exec("INSERT INTO t VALUES(?)", {"a"}));
+    EXPECT_FALSE(database->exec("INSERT INTO t VALUES(?)", {"b", "surplus"}));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find("SQL error: UNIQUE constraint failed: t.v\n"));
+    EXPECT_NE(std::string::npos, printed.find("SQL error: column index out of range\n"));
+    EXPECT_EQ(1u, rawQuery("SELECT * FROM t").size());
+}
+
+TEST_F(DataBaseTest, FailedQueryAnswersTheRowsGatheredSoFar) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(v INTEGER NOT NULL)"));
+    for (int v : {1, 2, 0, 3}) {
+        ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?)", {v}));
+    }
+    // the row holding 0 stops the statement with an error
+    testing::internal::CaptureStdout();
+    auto rows = rawQuery("SELECT v, json_extract(CASE v WHEN 0 THEN 'x' ELSE '1' END, '$') FROM t");
+    std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("2", rows[1].at("v"));
+    EXPECT_EQ(0u, printed.rfind("SQL error: ", 0)) << printed;
+}
+
+TEST_F(DataBaseTest, OpensInWriteAheadLogMode) {
+    auto rows = rawQuery("PRAGMA journal_mode");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("wal", rows[0].at("journal_mode"));
+    rows = rawQuery("PRAGMA synchronous");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("1", rows[0].at("synchronous"));  // NORMAL
+}
+
+TEST_F(DataBaseTest, OlderFileWithoutIndexesOpensUnchangedAndGainsThem) {
+    std::string dir = testsupport::makeTempDir("older");
+    engine::FileUtils::getInstance()->setWritablePath(dir);
+    ASSERT_TRUE(DataBase::instance()->init());
+    // a file as an earlier build left it: the table alone, in the default journal mode
+    ASSERT_TRUE(DataBase::instance()->exec("PRAGMA journal_mode=DELETE"));
+    ASSERT_TRUE(DataBase::instance()->exec(
+        "CREATE TABLE table_card(id TEXT PRIMARY KEY NOT NULL, batchId TEXT NOT NULL, rfid "
+        "INTEGER NOT NULL, coverFileUrl TEXT NOT NULL, coverFileMd5 TEXT NOT NULL)"));
+    ASSERT_TRUE(DataBase::instance()->exec(
+        "INSERT INTO table_card VALUES('c1', 'animal', 77, 'http://x/c1.png', 'md5')"));
+
+    ASSERT_TRUE(reopenAt(dir));
+    auto indexes = rawQuery("SELECT name FROM sqlite_master WHERE type='index' AND sql NOT NULL");
+    std::vector<std::string> names;
+    for (const auto& row : indexes) {
+        names.push_back(row.at("name"));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(
+        (std::vector<std::string>{"index_card_audio_cardId", "index_card_rfid",
+                                  "index_file_sourceUrl", "index_web_service_data_cache_url"}),
+        names);
+    EXPECT_EQ("c1", DataTableCard::instance()->find(77).id);
+}
+
+}  // namespace
