@@ -1,0 +1,87 @@
+#include "store/DataTableCard.h"
+
+#include <cstdio>
+
+#include "store/ColumnUpdate.h"
+#include "store/RowReader.h"
+
+DataTableCard* DataTableCard::instance() {
+    static DataTableCard* const table = [] {
+        auto* created = new DataTableCard();
+        if (!created->init()) {
+            std::printf("DataTableCard init faild! \n");
+            std::fflush(stdout);
+        }
+        return created;
+    }();
+    return table;
+}
+
+bool DataTableCard::init() const {
+    auto* database = DataBase::instance();
+    // every scan looks a card up by its tag number
+    return database->exec(
+               "CREATE TABLE IF NOT EXISTS table_card(id TEXT PRIMARY KEY NOT NULL, batchId TEXT "
+               "NOT NULL, rfid INTEGER NOT NULL, coverFileUrl TEXT NOT NULL, coverFileMd5 TEXT NOT "
+               "NULL)") &&
+           database->exec("CREATE INDEX IF NOT EXISTS index_card_rfid ON table_card(rfid)");
+}
+
+bool DataTableCard::insert(const DataCardInfo& card) const {
+    return DataBase::instance()->exec(
+        "INSERT INTO table_card(id, batchId, rfid, coverFileUrl, coverFileMd5) VALUES(?, ?, ?, ?, "
+        "?)",
+        {card.id, card.batchId, card.rfid, card.coverFileUrl, card.coverFileMd5});
+}
+
+std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    auto* database = DataBase::instance();
+    auto rows = batchId.empty()
+                    ? database->query("SELECT * FROM table_card")
+                    : database->query("SELECT * FROM table_card WHERE batchId=?", {batchId});
+    std::vector<DataCardInfo> cards;
+    for (const auto& row : rows) {
+        cards.push_back(dataRowToDataCardInfo(row));
+    }
+    return cards;
+}
+
+DataCardInfo DataTableCard::find(const std::string& id) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE id=?", {id});
+    return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
+}
+
+DataCardInfo DataTableCard::find(int rfid) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE rfid=?", {rfid});
+    return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
+}
+
+bool DataTableCard::update(const DataCardInfo& card) const {
+    DataCardInfo stored = find(card.id);
+    if (stored.id.empty()) {
+        return false;
+    }
+    ColumnUpdate changes;
+    changes.setIfChanged("batchId", stored.batchId, card.batchId);
+    changes.setIfChanged("rfid", stored.rfid, card.rfid);
+    changes.setIfChanged("coverFileUrl", stored.coverFileUrl, card.coverFileUrl);
+    changes.setIfChanged("coverFileMd5", stored.coverFileMd5, card.coverFileMd5);
+    return changes.apply("table_card", "id", card.id);
+}
+
+bool DataTableCard::remove(const std::string& id) const {
+    return DataBase::instance()->exec("DELETE FROM table_card WHERE id=?", {id});
+}
+
+bool DataTableCard::drop() const {
+    return DataBase::instance()->exec("DROP TABLE table_card");
+}
+
+DataCardInfo DataTableCard::dataRowToDataCardInfo(const DataBase::Row& row) const {
+    RowReader reader(row);
+    return DataCardInfo(reader.text("id"), reader.text("batchId"), reader.integer("rfid"),
+                        reader.text("coverFileUrl"), reader.text("coverFileMd5"));
+}

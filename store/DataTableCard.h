@@ -1,0 +1,29 @@
+// Any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/DataBase.h"
+#include "store/DataCardInfo.h"
+
+// table_card: the card catalogue.
+class DataTableCard {
+public:
+    static DataTableCard* instance();
+
+    bool init() const;
+    bool insert(const DataCardInfo& card) const;
+    // Every card when batchId is empty, else that group's cards; in stored order.
+    std::vector<DataCardInfo> list(const std::string& batchId) const;
+    DataCardInfo find(const std::string& id) const;
+    // A tag number that two cards share finds no card.
+    DataCardInfo find(int rfid) const;
+    bool update(const DataCardInfo& card) const;
+    bool remove(const std::string& id) const;
+    bool drop() const;
+    DataCardInfo dataRowToDataCardInfo(const DataBase::Row& row) const;
+
+private:
+    DataTableCard() = default;
+};

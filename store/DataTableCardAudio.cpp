@@ -1,0 +1,79 @@
+#include "store/DataTableCardAudio.h"
+
+#include <cstdio>
+
+#include "store/ColumnUpdate.h"
+#include "store/RowReader.h"
+
+DataTableCardAudio* DataTableCardAudio::instance() {
+    static DataTableCardAudio* const table = [] {
+        auto* created = new DataTableCardAudio();
+        if (!created->init()) {
+            std::printf("DataTableCardAudio init faild! \n");
+            std::fflush(stdout);
+        }
+        return created;
+    }();
+    return table;
+}
+
+bool DataTableCardAudio::init() const {
+    auto* database = DataBase::instance();
+    return database->exec(
+               "CREATE TABLE IF NOT EXISTS table_card_audio( id TEXT PRIMARY KEY NOT NULL, cardId "
+               "TEXT NOT NULL, fileUrl TEXT NOT NULL, fileMd5 TEXT NOT NULL, audioType INTEGER NOT "
+               "NULL )") &&
+           database->exec(
+               "CREATE INDEX IF NOT EXISTS index_card_audio_cardId ON table_card_audio(cardId)");
+}
+
+bool DataTableCardAudio::insert(const DataCardAudioInfo& audio) const {
+    return DataBase::instance()->exec(
+        "INSERT INTO table_card_audio(id, cardId, fileUrl, fileMd5, audioType) VALUES(?, ?, ?, ?, "
+        "?)",
+        {audio.id, audio.cardId, audio.fileUrl, audio.fileMd5, audio.audioType});
+}
+
+std::vector<DataCardAudioInfo> DataTableCardAudio::list(const std::string& cardId) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    std::vector<DataCardAudioInfo> audios;
+    for (const auto& row :
+         DataBase::instance()->query("SELECT * FROM table_card_audio WHERE cardId=?", {cardId})) {
+        audios.push_back(dataRowToDataCardAudioInfo(row));
+    }
+    return audios;
+}
+
+DataCardAudioInfo DataTableCardAudio::find(const std::string& id) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    auto rows = DataBase::instance()->query("SELECT * FROM table_card_audio WHERE id=?", {id});
+    return rows.size() == 1 ? dataRowToDataCardAudioInfo(rows.front()) : DataCardAudioInfo();
+}
+
+bool DataTableCardAudio::update(const DataCardAudioInfo& audio) const {
+    DataCardAudioInfo stored = find(audio.id);
+    if (stored.id.empty()) {
+        return false;
+    }
+    ColumnUpdate changes;
+    changes.setIfChanged("cardId", stored.cardId, audio.cardId);
+    changes.setIfChanged("fileUrl", stored.fileUrl, audio.fileUrl);
+    changes.setIfChanged("fileMd5", stored.fileMd5, audio.fileMd5);
+    changes.setIfChanged("audioType", stored.audioType, audio.audioType);
+    return changes.apply("table_card_audio", "id", audio.id);
+}
+
+bool DataTableCardAudio::remove(const std::string& id) const {
+    return DataBase::instance()->exec("DELETE FROM table_card_audio WHERE id=?", {id});
+}
+
+bool DataTableCardAudio::drop() const {
+    return DataBase::instance()->exec("DROP TABLE table_card_audio");
+}
+
+DataCardAudioInfo DataTableCardAudio::dataRowToDataCardAudioInfo(const DataBase::Row& row) const {
+    RowReader reader(row);
+    return DataCardAudioInfo(
+        reader.text("id"), reader.text("cardId"), reader.text("fileUrl"), reader.text("fileMd5"),
+        static_cast<DataCardAudioInfo::AudioType>(reader.integer("audioType")));
+}

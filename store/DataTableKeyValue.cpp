@@ -1,0 +1,48 @@
+#include "store/DataTableKeyValue.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "store/RowReader.h"
+
+DataTableKeyValue* DataTableKeyValue::instance() {
+    static DataTableKeyValue* const table = [] {
+        auto* created = new DataTableKeyValue();
+        if (!created->init()) {
+            std::printf("create DataTableKeyValue fial \n");
+            std::fflush(stdout);
+        }
+        return created;
+    }();
+    return table;
+}
+
+bool DataTableKeyValue::init() {
+    return DataBase::instance()->exec(
+        "CREATE TABLE IF NOT EXISTS table_key_value( _key TEXT PRIMARY KEY NOT NULL, _value TEXT "
+        "NOT NULL, date INTEGER NOT NULL )");
+}
+
+DataKeyValueInfo DataTableKeyValue::get(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    auto rows = DataBase::instance()->query("SELECT * FROM table_key_value WHERE _key=?", {key});
+    return rows.size() == 1 ? dataRowToDataKeyValue(rows.front()) : DataKeyValueInfo();
+}
+
+bool DataTableKeyValue::set(const DataKeyValueInfo& record) const {
+    long long now = static_cast<long long>(std::time(nullptr));
+    if (!get(record.key).key.empty()) {
+        return DataBase::instance()->exec(
+            "UPDATE table_key_value SET _value=?, date=? WHERE _key=?",
+            {record.value, now, record.key});
+    }
+    return DataBase::instance()->exec(
+        "INSERT INTO table_key_value(_key, _value, date) VALUES(?, ?, ?)",
+        {record.key, record.value, now});
+}
+
+DataKeyValueInfo DataTableKeyValue::dataRowToDataKeyValue(const DataBase::Row& row) const {
+    RowReader reader(row);
+    // read as a long: seconds since the epoch outgrow an int in 2038
+    return DataKeyValueInfo(reader.text("_key"), reader.text("_value"), reader.longInteger("date"));
+}

@@ -1,0 +1,71 @@
+#include "store/DataTableWebServiceDataCache.h"
+
+#include <cstdio>
+
+#include "store/ColumnUpdate.h"
+#include "store/RowReader.h"
+
+DataTableWebServiceDataCache* DataTableWebServiceDataCache::instance() {
+    static DataTableWebServiceDataCache* const table = [] {
+        auto* created = new DataTableWebServiceDataCache();
+        if (!created->init()) {
+            std::printf("DataTableWebServiceDataCache init fial \n");
+            std::fflush(stdout);
+        }
+        return created;
+    }();
+    return table;
+}
+
+bool DataTableWebServiceDataCache::init() {
+    auto* database = DataBase::instance();
+    return database->exec(
+               "CREATE TABLE IF NOT EXISTS table_web_service_data_cache(id TEXT PRIMARY KEY NOT "
+               "NULL, url TEXT NOT NULL, res TEXT NOT NULL, date INTEGER NOT NULL )") &&
+           database->exec(
+               "CREATE INDEX IF NOT EXISTS index_web_service_data_cache_url ON "
+               "table_web_service_data_cache(url)");
+}
+
+bool DataTableWebServiceDataCache::insert(const DataWebServiceDataCacheInfo& record) const {
+    return DataBase::instance()->exec(
+        "INSERT INTO table_web_service_data_cache(id, url, res, date) VALUES(?, ?, ?, ?)",
+        {record.id, record.url, record.res, static_cast<long long>(record.date)});
+}
+
+bool DataTableWebServiceDataCache::update(const DataWebServiceDataCacheInfo& record) const {
+    DataWebServiceDataCacheInfo stored = find(record.url);
+    if (stored.id.empty()) {
+        return false;
+    }
+    ColumnUpdate changes;
+    changes.setIfChanged("res", stored.res, record.res);
+    if (stored.date != record.date) {
+        changes.set("date", static_cast<long long>(record.date));
+    }
+    return changes.apply("table_web_service_data_cache", "id", stored.id);
+}
+
+DataWebServiceDataCacheInfo DataTableWebServiceDataCache::find(const std::string& url) const {
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    auto rows = DataBase::instance()->query(
+        "SELECT * FROM table_web_service_data_cache WHERE url=?", {url});
+    return rows.size() == 1 ? dataRowToDataWebServiceDataCacheInfo(rows.front())
+                            : DataWebServiceDataCacheInfo();
+}
+
+bool DataTableWebServiceDataCache::remove(const std::string& url) const {
+    return DataBase::instance()->exec("DELETE FROM table_web_service_data_cache WHERE url=?",
+                                      {url});
+}
+
+bool DataTableWebServiceDataCache::drop() const {
+    return DataBase::instance()->exec("DROP TABLE table_web_service_data_cache");
+}
+
+DataWebServiceDataCacheInfo DataTableWebServiceDataCache::dataRowToDataWebServiceDataCacheInfo(
+    const DataBase::Row& row) const {
+    RowReader reader(row);
+    return DataWebServiceDataCacheInfo(reader.text("id"), reader.text("url"), reader.text("res"),
+                                       reader.longInteger("date"));
+}
