@@ -7,6 +7,13 @@ namespace engine {
 
 Ref::~Ref() = default;
 
+std::weak_ptr<const void> Ref::lifetimeToken() const {
+    if (!m_lifetime) {
+        m_lifetime = std::make_shared<char>(0);
+    }
+    return m_lifetime;
+}
+
 void Ref::retain() {
     assert(m_referenceCount > 0);
     ++m_referenceCount;
@@ -29,7 +36,9 @@ AutoreleasePool& AutoreleasePool::instance() {
     return pool;
 }
 
-void AutoreleasePool::add(Ref* object) { m_objects.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    m_objects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     // a release may autorelease more objects; those wait for the next frame

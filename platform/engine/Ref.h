@@ -1,6 +1,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -19,12 +20,48 @@ public:
     Ref* autorelease();
     unsigned getReferenceCount() const { return m_referenceCount; }
 
+    // Expires when the object is destroyed; what WeakPtr watches.
+    std::weak_ptr<const void> lifetimeToken() const;
+
 protected:
     Ref() = default;
 
 private:
     unsigned m_referenceCount = 1;
+    mutable std::shared_ptr<const void> m_lifetime;
 };
+
+// A pointer that answers null once its object has been destroyed. Checking it is
+// safe on any thread; using the object is not (Ref is main-thread only).
+template <typename T>
+class WeakPtr {
+public:
+    WeakPtr() = default;
+    explicit WeakPtr(T* object) : m_object(object) {
+        if (object != nullptr) {
+            m_token = object->lifetimeToken();
+        }
+    }
+
+    T* get() const { return m_token.expired() ? nullptr : m_object; }
+    bool expired() const { return m_token.expired(); }
+
+private:
+    T* m_object = nullptr;
+    std::weak_ptr<const void> m_token;
+};
+
+// The second step of two-step creation: answers the object handed to the
+// autorelease pool when its init succeeded, else deletes it and answers null.
+template <typename T>
+T* finishCreate(T* object, bool initialised) {
+    if (!initialised) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
 
 // Objects given up with autorelease(); released at the end of every frame.
 class AutoreleasePool {
@@ -33,6 +70,7 @@ public:
     void add(Ref* object);
     void clear();
     bool contains(const Ref* object) const;
+    bool empty() const { return m_objects.empty(); }
 
 private:
     std::vector<Ref*> m_objects;

@@ -1,0 +1,70 @@
+// Any thread: plain values.
+#pragma once
+
+#include <algorithm>
+
+namespace engine {
+
+struct Vec2 {
+    float x = 0;
+    float y = 0;
+
+    constexpr Vec2() = default;
+    constexpr Vec2(float xValue, float yValue) : x(xValue), y(yValue) {}
+
+    constexpr Vec2 operator+(const Vec2& other) const { return {x + other.x, y + other.y}; }
+    constexpr Vec2 operator-(const Vec2& other) const { return {x - other.x, y - other.y}; }
+    constexpr Vec2 operator*(float factor) const { return {x * factor, y * factor}; }
+    constexpr bool operator==(const Vec2& other) const = default;
+};
+
+struct Size {
+    float width = 0;
+    float height = 0;
+
+    constexpr Size() = default;
+    constexpr Size(float widthValue, float heightValue) : width(widthValue), height(heightValue) {}
+
+    constexpr bool operator==(const Size& other) const = default;
+};
+
+struct Rect {
+    Vec2 origin;
+    Size size;
+
+    constexpr Rect() = default;
+    constexpr Rect(float x, float y, float width, float height)
+        : origin(x, y), size(width, height) {}
+
+    constexpr float getMinX() const { return origin.x; }
+    constexpr float getMaxX() const { return origin.x + size.width; }
+    constexpr float getMinY() const { return origin.y; }
+    constexpr float getMaxY() const { return origin.y + size.height; }
+    constexpr Vec2 getCenter() const {
+        return {origin.x + size.width / 2, origin.y + size.height / 2};
+    }
+    // edges count as inside
+    constexpr bool containsPoint(const Vec2& point) const {
+        return point.x >= getMinX() && point.x <= getMaxX() && point.y >= getMinY() &&
+               point.y <= getMaxY();
+    }
+
+    // The rectangle spanned by two corners given in any order.
+    static constexpr Rect fromCorners(const Vec2& a, const Vec2& b) {
+        const float minX = std::min(a.x, b.x);
+        const float minY = std::min(a.y, b.y);
+        return {minX, minY, std::max(a.x, b.x) - minX, std::max(a.y, b.y) - minY};
+    }
+};
+
+// Red, green, blue and alpha, each 0..1.
+struct Color4F {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 0;
+
+    constexpr bool operator==(const Color4F& other) const = default;
+};
+
+}  // namespace engine
