@@ -23,30 +23,6 @@ std::optional<PendingDownloads::Entry> PendingDownloads::take(const std::string&
     });
 }
 
-std::optional<std::function<void(const std::string&, int)>> PendingDownloads::startOf(
-    const std::string& id) {
-    return entries().with(
-        [&](const auto& map) -> std::optional<std::function<void(const std::string&, int)>> {
-            auto found = map.find(id);
-            if (found == map.end()) {
-                return std::nullopt;
-            }
-            return found->second.start;
-        });
-}
-
-std::optional<std::function<void(const std::string&, float)>> PendingDownloads::rateOf(
-    const std::string& id) {
-    return entries().with(
-        [&](const auto& map) -> std::optional<std::function<void(const std::string&, float)>> {
-            auto found = map.find(id);
-            if (found == map.end()) {
-                return std::nullopt;
-            }
-            return found->second.rate;
-        });
-}
-
 bool PendingDownloads::contains(const std::string& id) {
     return entries().with([&](const auto& map) { return map.count(id) != 0; });
 }

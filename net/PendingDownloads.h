@@ -24,11 +24,6 @@ public:
     static void add(const std::string& id, Entry entry);
     // Takes the entry out: the end or final report comes once.
     static std::optional<Entry> take(const std::string& id);
-    // The progress functions of a task that is still running, without removing it.
-    static std::optional<std::function<void(const std::string&, int)>> startOf(
-        const std::string& id);
-    static std::optional<std::function<void(const std::string&, float)>> rateOf(
-        const std::string& id);
     static bool contains(const std::string& id);
     static size_t size();
 

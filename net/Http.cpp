@@ -1,0 +1,306 @@
+#include "net/Http.h"
+
+#include <rapidjson/document.h>
+
+#include <cctype>
+#include <ctime>
+#include <memory>
+#include <random>
+
+#include "app/Helpers.h"
+#include "bridge/HostCalls.h"
+#include "bridge/NetWorkStateListener.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "net/KeyedMutex.h"
+#include "net/PendingRequests.h"
+#include "net/UrlOrigin.h"
+#include "net/WorkerThreads.h"
+#include "settings/Settings.h"
+#include "store/DataTableUser.h"
+#include "store/DataTableWebServiceDataCache.h"
+
+net::Guarded<std::string>& Http::token = *new net::Guarded<std::string>;
+net::Guarded<std::map<const Http*, std::string>>& Http::sm_cacheKeyList =
+    *new net::Guarded<std::map<const Http*, std::string>>;
+
+namespace {
+
+using net::Guarded;
+
+net::Guarded<std::string>& serviceBase() {
+    static auto* base = new Guarded<std::string>(settings::kServiceBaseUrl);
+    return *base;
+}
+
+net::Guarded<Http::SceneCreator>& loginSceneCreator() {
+    static auto* creator = new Guarded<Http::SceneCreator>;
+    return *creator;
+}
+
+net::Guarded<std::function<long()>>& clockFunction() {
+    static auto* clock = new Guarded<std::function<long()>>;
+    return *clock;
+}
+
+// the find-then-write of one cache row must not interleave with another for its key
+net::KeyedMutex& cacheRowLocks() {
+    static auto* locks = new net::KeyedMutex;
+    return *locks;
+}
+
+bool usableNetwork() {
+    auto state = getNetWorkState();
+    return state == 0 || state == 1;
+}
+
+// Parameter values that must never reach the log.
+bool secretParameter(const std::string& name) {
+    std::string lower;
+    for (char c : name) {
+        lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return lower.find("pwd") != std::string::npos || lower.find("pass") != std::string::npos ||
+           lower.find("token") != std::string::npos || lower.find("secret") != std::string::npos;
+}
+
+std::string loggableKey(const std::string& url, const Http::Parameters* parameters) {
+    std::string text = strToSqlStr(url);
+    if (parameters == nullptr) {
+        return text;
+    }
+    bool first = true;
+    for (const auto& [name, value] : *parameters) {
+        text += first ? "" : "&";
+        text += name + "=" + (secretParameter(name) ? std::string("***") : value);
+        first = false;
+    }
+    return text;
+}
+
+// a row id even when the host cannot give one
+std::string newRowId() {
+    std::string id = createUUID();
+    if (!id.empty()) {
+        return id;
+    }
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char* hex = "0123456789abcdef";
+    id.reserve(32);
+    for (int k = 0; k < 32; ++k) {
+        id.push_back(hex[random() & 15]);
+    }
+    return id;
+}
+
+}  // namespace
+
+Http::~Http() {
+    // a request that ends unanswered or uncached leaves no key for a later object
+    // that happens to get the same address
+    sm_cacheKeyList.with([this](auto& keys) { keys.erase(this); });
+}
+
+void Http::setServiceBaseUrl(const std::string& url) {
+    serviceBase().set(url);
+}
+
+std::string Http::serviceBaseUrl() {
+    return serviceBase().get();
+}
+
+void Http::setLoginSceneCreator(SceneCreator creator) {
+    loginSceneCreator().set(std::move(creator));
+}
+
+void Http::setClock(std::function<long()> clock) {
+    clockFunction().set(std::move(clock));
+}
+
+long Http::now() {
+    std::function<long()> clock = clockFunction().get();
+    return clock ? clock() : long(std::time(nullptr));
+}
+
+std::string Http::parseParameter(const Parameters* parameters) {
+    std::string text;
+    if (parameters == nullptr) {
+        return text;
+    }
+    bool first = true;
+    for (const auto& [name, value] : *parameters) {
+        if (!first) {
+            text += "&";
+        }
+        text += name;
+        text += "=";
+        text += value;
+        first = false;
+    }
+    return text;
+}
+
+std::string Http::cacheKey(const std::string& url, const Parameters* parameters) {
+    return strToSqlStr(url) + parseParameter(parameters);
+}
+
+DataWebServiceDataCacheInfo Http::GetCache(const std::string& url, const Parameters* parameters) {
+    const std::string key = cacheKey(url, parameters);
+    engine::logf(engine::LogPriority::Error, "main", "---------> t_cacheKey : %s \n",
+                 loggableKey(url, parameters).c_str());
+    return DataTableWebServiceDataCache::instance()->find(key);
+}
+
+std::string Http::tokenFor(const std::string& url) {
+    if (!net::sameOrigin(url, serviceBaseUrl())) {
+        return "";
+    }
+    return token.get();
+}
+
+Http* Http::Get(const std::string& url, const Parameters* parameters, SuccessCallBack success,
+                FinalCallBack final, bool useCache) {
+    return request(false, url, parameters, std::move(success), std::move(final), useCache);
+}
+
+Http* Http::Post(const std::string& url, const Parameters* parameters, SuccessCallBack success,
+                 FinalCallBack final, bool useCache) {
+    return request(true, url, parameters, std::move(success), std::move(final), useCache);
+}
+
+Http* Http::request(bool post, const std::string& url, const Parameters* parameters,
+                    SuccessCallBack success, FinalCallBack final, bool useCache) {
+    registerHostCallbacks();
+    const std::string parameterText = parseParameter(parameters);
+    const std::string key = strToSqlStr(url) + parameterText;
+
+    if (useCache) {
+        DataWebServiceDataCacheInfo cached = GetCache(url, parameters);
+        if (!cached.id.empty() &&
+            (now() - cached.date < kCacheLifetimeSeconds || !usableNetwork())) {
+            std::shared_ptr<Http> hit(new Http);
+            Http* answer = hit.get();
+            net::WorkerThreads::start(
+                [hit, success = std::move(success), text = sqlStrToStr(cached.res)] {
+                    if (success) {
+                        success(hit.get(), text);
+                    }
+                });
+            return answer;
+        }
+    }
+
+    std::shared_ptr<Http> object(new Http);
+    Http* answer = object.get();
+    object->m_successCallBack = std::move(success);
+    object->m_finalCallBack = std::move(final);
+    // only a request that may be served from the cache leaves its answer there
+    if (useCache) {
+        sm_cacheKeyList.with([&](auto& keys) { keys[answer] = key; });
+    }
+    const std::string id = createUUID();
+
+    std::string sentUrl = url;
+    if (!post && parameters != nullptr) {
+        sentUrl += url.find('?') != std::string::npos ? "&" : "?";
+        sentUrl += parameterText;
+    }
+
+    net::PendingRequests::Entry entry;
+    entry.answered = [object](const std::string&, const std::string&, const std::string& body) {
+        object->_cacheResponse(body);
+        if (object->m_successCallBack) {
+            object->m_successCallBack(object.get(), body);
+        }
+    };
+    entry.failed = [object](const std::string&, const std::string&, const std::string& body) {
+        if (object->m_finalCallBack) {
+            object->m_finalCallBack(object.get(), body);
+        }
+    };
+    net::PendingRequests::add(id, std::move(entry));
+    object.reset();  // the registry holds it from here
+
+    const std::string sentToken = tokenFor(url);
+    if (post) {
+        hostHttpPost(url, parameterText, sentToken, id);
+    } else {
+        hostHttpGet(sentUrl, sentToken, id);
+    }
+    return answer;
+}
+
+void Http::HttpResponse(int state, const std::string& id, const std::string& second,
+                        const std::string& body) {
+    std::optional<net::PendingRequests::Entry> entry = net::PendingRequests::take(id);
+    if (!entry) {
+        return;
+    }
+    engine::logf(engine::LogPriority::Error, "main", "---------------> p_state: %d", state);
+    net::PendingRequests::Function picked =
+        state != 0 ? std::move(entry->answered) : std::move(entry->failed);
+    entry.reset();
+    net::WorkerThreads::start(
+        [picked = std::move(picked), id, second, body] { picked(id, second, body); });
+}
+
+bool Http::_cacheResponse(const std::string& answer) {
+    rapidjson::Document document;
+    document.Parse(answer.data(), answer.size());
+    if (document.HasParseError() || !document.IsObject()) {
+        return false;
+    }
+    auto success = document.FindMember("success");
+    if (success == document.MemberEnd()) {
+        return false;
+    }
+    if (success->value.IsBool() && success->value.GetBool()) {
+        std::optional<std::string> key =
+            sm_cacheKeyList.with([this](auto& keys) -> std::optional<std::string> {
+                auto found = keys.find(this);
+                if (found == keys.end()) {
+                    return std::nullopt;
+                }
+                std::string taken = std::move(found->second);
+                keys.erase(found);
+                return taken;
+            });
+        if (!key) {
+            return false;
+        }
+        return storeAnswer(*key, answer);
+    }
+    auto code = document.FindMember("code");
+    if (code != document.MemberEnd() && code->value.IsString() &&
+        std::string(code->value.GetString(), code->value.GetStringLength()) == kTokenExpiredCode) {
+        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [] { signOut(); });
+    }
+    return false;
+}
+
+bool Http::storeAnswer(const std::string& key, const std::string& answer) {
+    auto held = cacheRowLocks().lock(key);
+    auto* cache = DataTableWebServiceDataCache::instance();
+    DataWebServiceDataCacheInfo record(newRowId(), key, strToSqlStr(answer), now());
+    DataWebServiceDataCacheInfo stored = cache->find(key);
+    if (!stored.id.empty()) {
+        return cache->update(record);
+    }
+    // rows left doubled by an older build would hide the key for good: start afresh
+    cache->remove(key);
+    return cache->insert(record);
+}
+
+void Http::signOut() {
+    DataTableUser::instance()->logout();
+    token.set("");
+    SceneCreator creator = loginSceneCreator().get();
+    if (!creator) {
+        engine::log(engine::LogPriority::Error, "main", "---------> no login scene to show");
+        return;
+    }
+    if (engine::Scene* scene = creator()) {
+        engine::Director::getInstance()->replaceScene(scene);
+    }
+}

@@ -1,0 +1,163 @@
+#include <fstream>
+#include <memory>
+
+#include "app/BaseScene.h"
+#include "app/Helpers.h"
+#include "bridge/HostCalls.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "net/Http.h"
+#include "net/Md5.h"
+#include "net/PendingDownloads.h"
+#include "net/WorkerThreads.h"
+#include "store/DataTableFile.h"
+
+std::mutex& Http::sm_downloadMutex = *new std::mutex;
+std::map<std::string, Http*>& Http::sm_downloadTaskList = *new std::map<std::string, Http*>;
+
+namespace {
+
+// stale records are removed one by one; a table that will not let go stops the loop
+constexpr int kMostStaleRecords = 16;
+
+bool fileOnDisk(const std::string& path) {
+    return engine::FileUtils::getInstance()->isFileExist(path);
+}
+
+std::string downloadSuffix(const std::string& url, const std::string& defaultSuffix) {
+    std::vector<std::string> pieces = split(split(url, "/").back(), ".");
+    return pieces.size() >= 2 ? pieces.back() : defaultSuffix;
+}
+
+DataFileInfo downloadRecord(const std::string& taskId, const std::string& url,
+                            const std::string& localPath) {
+    DataFileInfo record;
+    record.fileId = taskId;
+    record.sourceUrl = url;
+    record.fileName = split(localPath, "/").back();
+    return record;
+}
+
+}  // namespace
+
+void Http::trackDownload(const std::string& taskId, Http* download) {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    sm_downloadTaskList[taskId] = download;
+}
+
+void Http::untrackDownload(const std::string& taskId) {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    sm_downloadTaskList.erase(taskId);
+}
+
+size_t Http::runningDownloads() {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    return sm_downloadTaskList.size();
+}
+
+Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaultSuffix,
+                         DownloadSuccessCallBack success, DownloadFinalCallBack final,
+                         DownloadProgressCallBack progress) {
+    registerHostCallbacks();
+    const DataTableFile* files = DataTableFile::instance();
+    for (int attempt = 0; attempt < kMostStaleRecords; ++attempt) {
+        DataFileInfo recorded = files->findBySourceUrl(sourceUrl);
+        if (recorded.fileId.empty()) {
+            break;
+        }
+        if (!recorded.fileName.empty() && fileOnDisk(fullFilePath(recorded.fileName))) {
+            if (success) {
+                success(nullptr, recorded);
+            }
+            return nullptr;
+        }
+        // the file has gone: its record would keep shadowing the new download
+        if (!files->remove(recorded)) {
+            break;
+        }
+    }
+
+    std::shared_ptr<Http> object(new Http);
+    Http* answer = object.get();
+    object->m_downloadSuccessCallBack = std::move(success);
+    object->m_downloadFinalCallBack = std::move(final);
+    object->m_downloadProgressCallBack = std::move(progress);
+
+    const std::string taskId = createUUID();
+    const std::string localPath =
+        fullFilePath(taskId + "." + downloadSuffix(sourceUrl, defaultSuffix));
+
+    net::PendingDownloads::Entry entry;
+    entry.start = [](const std::string&, int) {};
+    entry.rate = [](const std::string&, float) {};
+    entry.end = [object, sourceUrl, localPath](const std::string& id) {
+        DataFileInfo record = downloadRecord(id, sourceUrl, localPath);
+        if (fileOnDisk(localPath)) {
+            WS_TOOLS::md5 digest;
+            std::ifstream in(localPath, std::ios::binary);
+            digest.update(in);
+            digest.final();
+            record.fileMd5 = digest.toString();
+        }
+        if (DataTableFile::instance()->insert(record)) {
+            if (object->m_downloadSuccessCallBack) {
+                object->m_downloadSuccessCallBack(object.get(), record);
+            }
+        } else if (object->m_downloadFinalCallBack) {
+            object->m_downloadFinalCallBack(object.get(), record);
+        }
+        if (BaseScene* scene = BaseScene::activityScene()) {
+            scene->refreshSource(record);
+        }
+        untrackDownload(id);
+    };
+    entry.final = [object, sourceUrl, localPath](const std::string& id,
+                                                 const std::string& message) {
+        engine::logf(engine::LogPriority::Error, "main", "---------> download final: %s %s \n",
+                     id.c_str(), message.c_str());
+        // whatever a failed transfer left behind is no file of ours
+        if (fileOnDisk(localPath)) {
+            engine::FileUtils::getInstance()->removeFile(localPath);
+        }
+        DataFileInfo record = downloadRecord(id, sourceUrl, localPath);
+        if (object->m_downloadFinalCallBack) {
+            object->m_downloadFinalCallBack(object.get(), record);
+        }
+        untrackDownload(id);
+    };
+
+    trackDownload(taskId, answer);
+    net::PendingDownloads::add(taskId, std::move(entry));
+    object.reset();  // the registry holds it from here
+    hostHttpDownload(taskId, sourceUrl, localPath);
+    return answer;
+}
+
+void Http::HttpDownloadStart(const std::string& id, int value) {
+    (void)value;
+    // nothing to do for a start report; the entry stays until the end or final report
+    (void)net::PendingDownloads::contains(id);
+}
+
+void Http::HttpDownloadRate(const std::string& id, float value) {
+    (void)value;
+    // progress is not passed on: the progress callback stays stored and unused
+    (void)net::PendingDownloads::contains(id);
+}
+
+void Http::HttpDownloadEnd(const std::string& id) {
+    std::optional<net::PendingDownloads::Entry> entry = net::PendingDownloads::take(id);
+    if (!entry) {
+        return;
+    }
+    net::WorkerThreads::start([end = std::move(entry->end), id] { end(id); });
+}
+
+void Http::HttpDownloadFinal(const std::string& id, const std::string& message) {
+    std::optional<net::PendingDownloads::Entry> entry = net::PendingDownloads::take(id);
+    if (!entry) {
+        return;
+    }
+    net::WorkerThreads::start(
+        [final = std::move(entry->final), id, message] { final(id, message); });
+}
