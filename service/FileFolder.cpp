@@ -26,7 +26,7 @@ bool FileFolder::isSafePath(const std::string& relativePath) {
             end = relativePath.size();
         }
         std::string piece = relativePath.substr(start, end - start);
-        if (piece.empty() || piece == "." || piece == "..") {
+        if (piece.empty() || piece[0] == '.') {  // also ".", ".." and hidden files
             return false;
         }
         for (char c : piece) {

@@ -16,8 +16,8 @@ public:
 
     const std::string& root() const { return m_root; }
 
-    // A relative path of plain names ("audio/a-1.mp3"): no "..", no "." piece, no empty
-    // piece, no leading "/", only letters, digits and "._-" in names.
+    // A relative path of plain names ("audio/a-1.mp3"): no empty piece, no leading "/", no
+    // name starting with "." (so no "." or ".."), only letters, digits and "._-" in names.
     static bool isSafePath(const std::string& relativePath);
 
     // The file's bytes; nothing for an unsafe path or a file that cannot be read.

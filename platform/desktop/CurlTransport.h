@@ -1,6 +1,7 @@
 // Any thread. Every request runs on a thread of the transport's own; its handler runs there.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,12 @@ public:
         long connectTimeoutSeconds = 10;
         long totalTimeoutSeconds = 60;
         long downloadTimeoutSeconds = 600;
+        // requests beyond this many wait for a free thread
+        int maxParallelRequests = 8;
+        // a longer answer body counts as no answer
+        std::size_t maxAnswerBytes = 16 * 1024 * 1024;
+        // certificates to trust instead of the system's; empty: the system's
+        std::string caBundlePath;
     };
 
     // `answered` is true whenever the server sent an answer, whatever its status;
@@ -33,7 +40,7 @@ public:
 
     CurlTransport();
     explicit CurlTransport(Options options);
-    ~CurlTransport();  // waits for the requests still running
+    ~CurlTransport();  // waits for every request handed to it; no handler may call it
 
     void get(const std::string& url, const std::string& token, ResponseHandler handler);
     void post(const std::string& url, const std::string& formBody, const std::string& token,

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ServiceFixture.h"
+
+namespace {
+
+using servicetest::kDemoMobile;
+using servicetest::kEmptyProfileMobile;
+using servicetest::kPassword;
+using servicetest::Reply;
+using servicetest::ServiceFixture;
+
+using AccountEndpoints = ServiceFixture;
+
+const char* const kSignIn = "/user/jwt/access.do";
+const char* const kRegister = "/user/auth/register.do";
+const char* const kUpdatePassword = "/game/user/updatePwd.do";
+const char* const kUpdate = "/user/update.do";
+const char* const kLogout = "/user/auth/logout.do";
+
+std::multimap<std::string, std::string> registration(const std::string& phone,
+                                                     const std::string& password) {
+    return {{"authCode", phone},       {"authType", "mobile"}, {"authCredential", password},
+            {"userType", "GAME_USER"}, {"loginName", phone},   {"userMobile", phone},
+            {"userEmail", ""},         {"userName", phone},    {"userSex", "2"},
+            {"userBirthday", ""}};
+}
+
+TEST_F(AccountEndpoints, SignInAnswersTokenAndTheUserAsTheAppReadsThem) {
+    Reply reply = post(kSignIn, {{"userMobile", kDemoMobile}, {"userPwd", kPassword}});
+    ASSERT_EQ(200, reply.status);
+    ASSERT_TRUE(reply.success()) << reply.body;
+    const auto& data = reply.data();
+    ASSERT_TRUE(data["token"].IsString());
+    EXPECT_EQ(64u, data["token"].GetStringLength());
+    const auto& user = data["user"];
+    EXPECT_TRUE(user["userId"].IsString());
+    EXPECT_STREQ("小明", user["userName"].GetString());
+    EXPECT_STREQ(kDemoMobile, user["loginName"].GetString());
+    EXPECT_STREQ("2016-05-01", user["userBirthday"].GetString());
+    EXPECT_EQ(1, user["userSex"].GetInt());
+    // relative: the app prefixes the base URL and "/"
+    EXPECT_STREQ("files/heads/demo.png", user["headImg"].GetString());
+
+    // two sign-ins, two different tokens
+    EXPECT_NE(data["token"].GetString(), signIn());
+}
+
+TEST_F(AccountEndpoints, AnEmptyProfileAnswersNulls) {
+    Reply reply = post(kSignIn, {{"userMobile", kEmptyProfileMobile}, {"userPwd", kPassword}});
+    ASSERT_TRUE(reply.success()) << reply.body;
+    const auto& user = reply.data()["user"];
+    EXPECT_TRUE(user["userName"].IsNull());
+    EXPECT_TRUE(user["userBirthday"].IsNull());
+    EXPECT_TRUE(user["headImg"].IsNull());
+    EXPECT_EQ(2, user["userSex"].GetInt());
+}
+
+TEST_F(AccountEndpoints, SignInFailuresAnswerTheirCodes) {
+    struct {
+        const char* mobile;
+        const char* password;
+        const char* code;
+    } cases[] = {
+        {kDemoMobile, "wrong", "USER_ERROR_PASSWORD"},
+        {kDemoMobile, "", "PARAM_ERROR"},
+        {"13700000000", kPassword, "USER_NOT_FOUND"},
+        {"", kPassword, "PARAM_ERROR"},
+    };
+    for (const auto& c : cases) {
+        Reply reply = post(kSignIn, {{"userMobile", c.mobile}, {"userPwd", c.password}});
+        EXPECT_EQ(200, reply.status);
+        EXPECT_FALSE(reply.success()) << c.mobile << " " << c.password;
+        EXPECT_EQ(c.code, reply.code()) << c.mobile << " " << c.password;
+        EXPECT_TRUE(reply.json["msg"].IsString());
+        EXPECT_TRUE(reply.data().IsNull());
+    }
+}
+
+TEST_F(AccountEndpoints, RegisteringMakesAnAccountOnceOnly) {
+    const std::string phone = "13512345678";
+    Reply made = post(kRegister, registration(phone, "first-pass"));
+    ASSERT_TRUE(made.success()) << made.body;
+
+    std::string token = signIn(phone, "first-pass");
+    EXPECT_FALSE(token.empty());
+    Reply again = post(kRegister, registration(phone, "other-pass"));
+    EXPECT_FALSE(again.success());
+    EXPECT_EQ("USER_ALREADY_EXIST", again.code());
+    // the first password still holds
+    EXPECT_FALSE(signIn(phone, "first-pass").empty());
+
+    Reply existing = post(kRegister, registration(kDemoMobile, "x"));
+    EXPECT_EQ("USER_ALREADY_EXIST", existing.code());
+
+    auto noPassword = registration("13512345679", "");
+    EXPECT_EQ("PARAM_ERROR", post(kRegister, noPassword).code());
+}
+
+TEST_F(AccountEndpoints, PasswordResetChangesThePasswordAndEndsSessions) {
+    std::string oldToken = signIn();
+    ASSERT_TRUE(post(kUpdate, {{"userId", "x"}}, oldToken).code() != "JWT_ERROR_AUTHORIZATION");
+
+    Reply reset = post(kUpdatePassword, {{"userMobile", kDemoMobile}, {"userPwd", "new-pass"}});
+    ASSERT_TRUE(reset.success()) << reset.body;
+    EXPECT_EQ("USER_ERROR_PASSWORD",
+              post(kSignIn, {{"userMobile", kDemoMobile}, {"userPwd", kPassword}}).code());
+    EXPECT_FALSE(signIn(kDemoMobile, "new-pass").empty());
+    EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kLogout, {}, oldToken).code());
+
+    Reply unknown = post(kUpdatePassword, {{"userMobile", "13700000000"}, {"userPwd", "p"}});
+    EXPECT_EQ("USER_NOT_FOUND", unknown.code());
+}
+
+TEST_F(AccountEndpoints, TokenIsCheckedAndLogoutEndsIt) {
+    std::string token = signIn();
+    Reply me = post(kSignIn, {{"userMobile", kDemoMobile}, {"userPwd", kPassword}});
+    std::string userId = me.data()["user"]["userId"].GetString();
+
+    struct {
+        const char* label;
+        std::string token;
+    } rejected[] = {{"missing", ""}, {"unknown", std::string(64, 'a')}};
+    for (const auto& c : rejected) {
+        EXPECT_EQ("JWT_ERROR_AUTHORIZATION",
+                  post(kUpdate, {{"userId", userId}, {"userName", "x"}}, c.token).code())
+            << c.label;
+        EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kLogout, {}, c.token).code()) << c.label;
+    }
+
+    Reply changed =
+        post(kUpdate, {{"userId", userId}, {"userName", "大明"}, {"userSex", "0"}}, token);
+    ASSERT_TRUE(changed.success()) << changed.body;
+    EXPECT_STREQ("大明", changed.data()["userName"].GetString());
+    EXPECT_EQ(0, changed.data()["userSex"].GetInt());
+    Reply after = post(kSignIn, {{"userMobile", kDemoMobile}, {"userPwd", kPassword}});
+    EXPECT_STREQ("大明", after.data()["user"]["userName"].GetString());
+
+    ASSERT_TRUE(post(kLogout, {}, token).success());
+    EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kLogout, {}, token).code());
+    EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kUpdate, {{"userId", userId}}, token).code());
+}
+
+TEST_F(AccountEndpoints, ExpiredTokensAreRejected) {
+    std::string token = signIn();
+    ASSERT_TRUE(post("/api/card/app/type/list.do", {}, token).success());
+    service().accounts().expireAllTokens();
+    EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post("/api/card/app/type/list.do", {}, token).code());
+    EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kLogout, {}, token).code());
+    // a new sign-in works again
+    EXPECT_TRUE(post("/api/card/app/type/list.do", {}, signIn()).success());
+}
+
+TEST_F(AccountEndpoints, ProfileChangesOnlyForTheSignedInUser) {
+    std::string token = signIn();
+    Reply other = post(kSignIn, {{"userMobile", kEmptyProfileMobile}, {"userPwd", kPassword}});
+    std::string otherId = other.data()["user"]["userId"].GetString();
+    EXPECT_EQ("PERMISSION_DENIED",
+              post(kUpdate, {{"userId", otherId}, {"userName", "x"}}, token).code());
+    Reply me = post(kSignIn, {{"userMobile", kDemoMobile}, {"userPwd", kPassword}});
+    std::string myId = me.data()["user"]["userId"].GetString();
+    EXPECT_EQ("PARAM_ERROR", post(kUpdate, {{"userId", myId}, {"userSex", "7"}}, token).code());
+}
+
+TEST_F(AccountEndpoints, ExternalSignInKeepsOneAccountPerPlatformUser) {
+    const std::string weixin =
+        R"({"openid": "o-1", "token": "t", "refresh_token": "", "expiresIn": "0", )"
+        R"("headimgurl": "", "unionid": "un-1"})";
+    Reply first =
+        post("/user/auth/weixin/access.do", {{"userType", "GAME_USER"}, {"data", weixin}});
+    ASSERT_TRUE(first.success()) << first.body;
+    Reply second =
+        post("/user/auth/weixin/access.do", {{"userType", "GAME_USER"}, {"data", weixin}});
+    ASSERT_TRUE(second.success());
+    EXPECT_STREQ(first.data()["user"]["userId"].GetString(),
+                 second.data()["user"]["userId"].GetString());
+    EXPECT_STREQ("files/heads/weixin.png", first.data()["user"]["headImg"].GetString());
+
+    const std::string weibo =
+        R"({"userID": "w-9", "token": "t", "userName": "微博小朋友", "userGender": "f", )"
+        R"("userIcon": ""})";
+    Reply viaWeibo =
+        post("/user/auth/weibo/access.do", {{"userType", "GAME_USER"}, {"data", weibo}});
+    ASSERT_TRUE(viaWeibo.success()) << viaWeibo.body;
+    EXPECT_STRNE(first.data()["user"]["userId"].GetString(),
+                 viaWeibo.data()["user"]["userId"].GetString());
+    EXPECT_STREQ("微博小朋友", viaWeibo.data()["user"]["userName"].GetString());
+    EXPECT_EQ(0, viaWeibo.data()["user"]["userSex"].GetInt());
+    std::string token = viaWeibo.data()["token"].GetString();
+    EXPECT_TRUE(post("/api/card/app/type/list.do", {}, token).success());
+
+    const char* bad[] = {"not json", R"({"token": "t"})", R"({"openid": "o", "token": ""})"};
+    for (const char* data : bad) {
+        EXPECT_EQ(
+            "PARAM_ERROR",
+            post("/user/auth/weixin/access.do", {{"userType", "GAME_USER"}, {"data", data}}).code())
+            << data;
+    }
+}
+
+TEST(ServiceLog, NamesNoPasswordAndNoToken) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    service::LocalService::Options options;
+    options.filesDir = assetgen::kServiceFilesDir;
+    options.samplePassword = kPassword;
+    options.accounts.hashIterations = 1000;
+    options.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    };
+    service::LocalService local(options);
+    ASSERT_TRUE(local.start());
+    httplib::Client client("127.0.0.1", local.port());
+    auto result =
+        client.Post(kSignIn, httplib::Params{{"userMobile", kDemoMobile}, {"userPwd", kPassword}});
+    ASSERT_TRUE(result);
+    std::string body = result->body;
+    std::string token = body.substr(body.find("\"token\":\"") + 9, 64);
+    client.Post(kLogout, httplib::Headers{{"Authorization", "Bearer " + token}}, "",
+                "application/x-www-form-urlencoded");
+    local.stop();
+
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("POST /user/jwt/access.do 200", lines[0]);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(std::string::npos, line.find(kPassword));
+        EXPECT_EQ(std::string::npos, line.find(token));
+    }
+    // the request records mask the password and keep no token
+    for (const auto& record : local.requests()) {
+        for (const auto& [name, value] : record.fields) {
+            EXPECT_NE(kPassword, value) << name;
+        }
+    }
+    EXPECT_TRUE(local.requests().back().bearerSent);
+}
+
+}  // namespace
