@@ -106,9 +106,7 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
         } else if (object->m_downloadFinalCallBack) {
             object->m_downloadFinalCallBack(object.get(), record);
         }
-        if (BaseScene* scene = BaseScene::activityScene()) {
-            scene->refreshSource(record);
-        }
+        BaseScene::refreshActivityScene(record);
         untrackDownload(id);
     };
     entry.final = [object, sourceUrl, localPath](const std::string& id,
