@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "app/BaseScene.h"
+#include "app/TouchAnswer.h"
+#include "engine/Button.h"
+
+namespace {
+
+class PlainScene : public BaseScene {
+public:
+    static PlainScene* create(bool initSucceeds = true) {
+        auto* scene = new PlainScene(initSucceeds);
+        return engine::finishCreate(scene, scene->init());
+    }
+    bool init() override { return BaseScene::init() && m_initSucceeds; }
+
+private:
+    explicit PlainScene(bool initSucceeds) : m_initSucceeds(initSucceeds) {}
+    bool m_initSucceeds;
+};
+
+class ActivityScene : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        // nothing from an earlier test may still count as the activity scene
+        ASSERT_EQ(nullptr, BaseScene::activityScene());
+        AppTest::SetUp();
+    }
+};
+
+TEST_F(ActivityScene, EachInitMakesItsSceneTheActivitySceneAndClearsTheRegistry) {
+    engine::Button* button = engine::Button::create();
+    touchAnswer(
+        button, [](engine::Ref*) {}, 1.2f, 1.0f);
+    ASSERT_EQ(1u, s_ButtonEventCache.size());
+
+    PlainScene* first = PlainScene::create();
+    EXPECT_EQ(first, BaseScene::activityScene());
+    EXPECT_TRUE(s_ButtonEventCache.empty());
+    m_director->replaceScene(first);
+    PlainScene* second = PlainScene::create();
+    EXPECT_EQ(second, BaseScene::activityScene());
+    m_director->replaceScene(second);
+    m_director->runFrames(2);
+    EXPECT_EQ(second, m_director->getRunningScene());
+    EXPECT_EQ(second, BaseScene::activityScene());
+}
+
+TEST_F(ActivityScene, ReplacingTheActivitySceneKeepsTheNewOne) {
+    PlainScene* first = PlainScene::create();
+    m_director->replaceScene(first);
+    m_director->runFrames(1);
+    PlainScene* second = PlainScene::create();
+    m_director->replaceScene(second);
+    m_director->runFrames(1);  // the first is released here
+    EXPECT_EQ(second, BaseScene::activityScene());
+}
+
+TEST_F(ActivityScene, ASceneThatGoesWhileItIsTheActivitySceneIsForgotten) {
+    engine::WeakPtr<PlainScene> scene(PlainScene::create());
+    EXPECT_EQ(scene.get(), BaseScene::activityScene());
+    m_director->runFrames(1);  // never run: the pool lets it go
+    EXPECT_TRUE(scene.expired());
+    EXPECT_EQ(nullptr, BaseScene::activityScene());
+    // a subclass whose own init fails leaves no activity scene behind either
+    EXPECT_EQ(nullptr, PlainScene::create(false));
+    EXPECT_EQ(nullptr, BaseScene::activityScene());
+}
+
+}  // namespace
