@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LaunchFixture.h"
+#include "account/LoginScene.h"
+#include "app/BaseScene.h"
+#include "app/Helpers.h"
+#include "cardgame/WumbleUpdateScene.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/ScaleTo.h"
+#include "kits/ShareSdk.h"
+#include "kits/SmsSdk.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using engine::Director;
+using engine::Size;
+using launchtest::LaunchTest;
+
+using Launch = LaunchTest;
+
+TEST_F(Launch, TheContentScaleFollowsTheFrameHeightWithStrictBounds) {
+    struct {
+        Size frame;
+        float scale;
+    } cases[] = {
+        {{1920, 1080}, 4.2667f}, {{2048, 769}, 4.2667f}, {{1280, 720}, 2.1333f},
+        {{1024, 768}, 2.1333f},  {{480, 321}, 2.1333f},  {{480, 320}, 1.0f},
+        {{320, 240}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        Director::getInstance()->end();
+        ASSERT_TRUE(launchOn(c.frame));
+        EXPECT_NEAR(c.scale, Director::getInstance()->getContentScaleFactor(), 1e-4);
+    }
+}
+
+TEST_F(Launch, ConfiguresTheHostsViewAtTheDesignResolution) {
+    auto* director = Director::getInstance();
+    director->setAnimationInterval(0.5);
+    ASSERT_TRUE(launchOn({1280, 720}));
+    engine::GLView* view = director->getOpenGLView();
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ("host", view->getViewName());
+    EXPECT_EQ(Size(1280, 720), view->getFrameSize());
+    EXPECT_EQ(Size(480, 320), view->getDesignResolutionSize());
+    EXPECT_EQ(engine::ResolutionPolicy::NoBorder, view->getResolutionPolicy());
+    EXPECT_NEAR(270, director->getVisibleSize().height, 0.01);
+    EXPECT_NEAR(25, director->getVisibleOrigin().y, 0.01);
+    EXPECT_DOUBLE_EQ(1.0 / 60.0, director->getAnimationInterval());
+
+    const engine::GLContextAttrs attrs = engine::GLView::getGLContextAttrs();
+    EXPECT_EQ((std::vector<int>{8, 8, 8, 8, 24, 8, 0}),
+              (std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
+                                attrs.depthBits, attrs.stencilBits, attrs.multisamplingCount}));
+}
+
+TEST_F(Launch, CreatesTheViewWhenTheHostHasNone) {
+    const Size before = engine::GLView::getDefaultFrameSize();
+    engine::GLView::setDefaultFrameSize({1280, 720});
+    const bool launched = launchWithoutView();
+    engine::GLView::setDefaultFrameSize(before);
+    ASSERT_TRUE(launched);
+    engine::GLView* view = Director::getInstance()->getOpenGLView();
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ("Wumble", view->getViewName());
+    EXPECT_EQ(Size(1280, 720), view->getFrameSize());
+    EXPECT_EQ(Size(480, 320), view->getDesignResolutionSize());
+    EXPECT_NEAR(2.1333f, Director::getInstance()->getContentScaleFactor(), 1e-4);
+    ASSERT_NE(nullptr, Director::getInstance()->getRunningScene());
+    EXPECT_EQ(Size(480, 320), Director::getInstance()->getRunningScene()->getContentSize());
+}
+
+TEST_F(Launch, RegistersBothSignInPlatformsAndTheSmsKitWithTheBuildSettings) {
+    ASSERT_TRUE(launchOn({1280, 720}));
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    const sharesdk::Registration& registration = sharesdk::ShareSdk::registration();
+    ASSERT_TRUE(registration.registered);
+    EXPECT_EQ(settings::kMobAppKey, registration.appKey);
+    EXPECT_EQ(settings::kMobAppSecret, registration.appSecret);
+    ASSERT_EQ(2u, registration.platforms.size());
+    EXPECT_EQ("22", registration.platforms[0].platformType);
+    EXPECT_EQ(
+        (Settings{{"AppId", settings::kWeChatAppId}, {"AppSecret", settings::kWeChatAppSecret}}),
+        registration.platforms[0].settings);
+    EXPECT_EQ("1", registration.platforms[1].platformType);
+    EXPECT_EQ((Settings{{"AppKey", settings::kWeiboAppKey},
+                        {"AppSecret", settings::kWeiboAppSecret},
+                        {"RedirectUrl", settings::kWeiboRedirectUrl},
+                        {"ShareByAppClient", "true"},
+                        {"Enable", "true"}}),
+              registration.platforms[1].settings);
+
+    const smssdk::Initialisation& sms = smssdk::SmsSdk::initialisation();
+    ASSERT_TRUE(sms.initialised);
+    EXPECT_EQ(settings::kMobAppKey, sms.appKey);
+    EXPECT_EQ(settings::kMobAppSecret, sms.appSecret);
+    EXPECT_FALSE(sms.readContacts);
+
+    for (const char* secret :
+         {settings::kMobAppSecret, settings::kWeChatAppSecret, settings::kWeiboAppSecret}) {
+        EXPECT_FALSE(engine::LogBuffer::contains(secret));
+    }
+}
+
+TEST_F(Launch, AppendsTheShaderFolderAndTheWritableDirectoryToTheSearchPaths) {
+    engine::FileUtils::getInstance()->setSearchPaths({"first/"});
+    ASSERT_TRUE(launchOn({1280, 720}));
+    EXPECT_EQ((std::vector<std::string>{"first/", "shader", writeFilePath()}),
+              engine::FileUtils::getInstance()->getSearchPaths());
+}
+
+TEST_F(Launch, TheFirstSceneIsTheLoginSceneUnlessSomebodyIsSignedIn) {
+    struct {
+        const char* what;
+        const char* userId;  // null: no row
+        bool activation;
+        bool expectUpdateScene;
+    } cases[] = {
+        {"empty table", nullptr, false, false},
+        {"a stored user who signed out", "u-1", false, false},
+        {"a signed-in row without a user id", "", true, false},
+        {"a signed-in user", "u-2", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.userId != nullptr) {
+            signIn(c.userId, c.activation);
+        }
+        EXPECT_EQ(c.expectUpdateScene, LoginScene::isLogined());
+        ASSERT_TRUE(launchOn({1280, 720}));
+        engine::Scene* scene = Director::getInstance()->getRunningScene();
+        ASSERT_NE(nullptr, scene);
+        EXPECT_EQ(c.expectUpdateScene, dynamic_cast<WumbleUpdateScene*>(scene) != nullptr);
+        EXPECT_EQ(!c.expectUpdateScene, dynamic_cast<LoginScene*>(scene) != nullptr);
+        EXPECT_EQ(scene, BaseScene::activityScene());
+    }
+}
+
+TEST_F(Launch, TheBackgroundStopsFramesAndTheForegroundStartsThemAgain) {
+    ASSERT_TRUE(launchOn({1280, 720}));
+    auto* director = Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    scene->runAction(engine::ScaleTo::create(0.1f, 2));
+    int updates = 0;
+    scene->schedule([&](float) { ++updates; }, 0, "count");
+
+    m_app.applicationDidEnterBackground();
+    const double before = director->getTotalTime();
+    director->runFrames(30);
+    EXPECT_EQ(before, director->getTotalTime());
+    EXPECT_EQ(0, updates);
+    EXPECT_FLOAT_EQ(1, scene->getScale());
+    EXPECT_EQ(scene, director->getRunningScene());
+
+    m_app.applicationWillEnterForeground();
+    director->runFrames(6);
+    EXPECT_EQ(6, updates);
+    EXPECT_FLOAT_EQ(2, scene->getScale());
+}
+
+TEST_F(Launch, TheEntryIsTheProcesssApplication) {
+    EXPECT_EQ(&m_app, engine::Application::getInstance());
+}
+
+}  // namespace

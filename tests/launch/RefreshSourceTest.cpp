@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "app/BaseScene.h"
+#include "engine/Director.h"
+#include "store/DataFileInfo.h"
+
+namespace {
+
+// Counts the files it hears of, and on which thread.
+class ListeningScene : public BaseScene {
+public:
+    static inline std::atomic<int> s_heard{0};
+    static inline std::string s_lastFileId;
+    static inline std::atomic<bool> s_heardOnMain{false};
+
+    static ListeningScene* create() {
+        auto* scene = new ListeningScene();
+        return engine::finishCreate(scene, scene->init());
+    }
+
+    void refreshSource(const DataFileInfo& file) override {
+        s_lastFileId = file.fileId;
+        s_heardOnMain = engine::Director::getInstance()->isMainThread();
+        ++s_heard;
+    }
+};
+
+DataFileInfo downloaded(const std::string& fileId) {
+    DataFileInfo file;
+    file.fileId = fileId;
+    file.sourceUrl = "https://files.example/" + fileId + ".png";
+    file.fileName = fileId + ".png";
+    return file;
+}
+
+void refreshFromWorker(const DataFileInfo& file) {
+    std::thread worker([&] { BaseScene::refreshActivityScene(file); });
+    worker.join();
+}
+
+class RefreshSource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Director::getInstance()->end();
+        ListeningScene::s_heard = 0;
+    }
+    void TearDown() override { engine::Director::getInstance()->end(); }
+};
+
+TEST_F(RefreshSource, ADownloadBeforeAnySceneTellsNobody) {
+    ASSERT_EQ(nullptr, BaseScene::activityScene());
+    refreshFromWorker(downloaded("early"));
+    EXPECT_EQ(0, ListeningScene::s_heard);
+}
+
+TEST_F(RefreshSource, TheActivitySceneHearsOfTheFileOnTheDownloadsThread) {
+    ListeningScene* scene = ListeningScene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    refreshFromWorker(downloaded("head-7"));
+    EXPECT_EQ(1, ListeningScene::s_heard);
+    EXPECT_EQ("head-7", ListeningScene::s_lastFileId);
+    EXPECT_FALSE(ListeningScene::s_heardOnMain);
+}
+
+TEST_F(RefreshSource, ASceneThatIsGoneHearsNothingMore) {
+    engine::Director::getInstance()->runWithScene(ListeningScene::create());
+    engine::Director::getInstance()->end();
+    EXPECT_EQ(nullptr, BaseScene::activityScene());
+    refreshFromWorker(downloaded("late"));
+    EXPECT_EQ(0, ListeningScene::s_heard);
+}
+
+}  // namespace
