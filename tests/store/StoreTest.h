@@ -11,9 +11,7 @@
 // Every test starts on an empty database file in a fresh writable folder, with a fresh
 // key store.
 class StoreTest : public testing::Test {
-protected:
-    void SetUp() override;
-
+public:
     // Points the engine's writable folder at dir and reopens the store there.
     static bool reopenAt(const std::string& dir);
 
@@ -28,6 +26,9 @@ protected:
 
     // The bytes of the database file and of its journals.
     static std::string databaseFileBytes();
+
+protected:
+    void SetUp() override;
 
     std::string m_writableDir;
 };

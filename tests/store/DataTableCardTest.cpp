@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "StoreTest.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardBatch.h"
+
+namespace {
+
+class DataTableCardTest : public StoreTest {
+protected:
+    const DataTableCard* m_cards = DataTableCard::instance();
+    const DataTableCardBatch* m_groups = DataTableCardBatch::instance();
+};
+
+std::vector<std::string> ids(const std::vector<DataCardInfo>& cards) {
+    std::vector<std::string> result;
+    for (const auto& card : cards) {
+        result.push_back(card.id);
+    }
+    return result;
+}
+
+TEST_F(DataTableCardTest, RecordsAndJsonText) {
+    DataCardInfo none;
+    EXPECT_EQ(-1, none.rfid);
+    EXPECT_EQ(
+        "{ \"id\": \"\", \"batchId\": \"\", \"rfid\": -1, \"coverFileUrl\": \"\", "
+        "\"coverFileMd5\": \"\" }",
+        none.toJson());
+    EXPECT_EQ(
+        "{ \"id\": \"c1\", \"batchId\": \"animal\", \"rfid\": 305419896, \"coverFileUrl\": "
+        "\"http://x/c1.png\", \"coverFileMd5\": \"ab\" }",
+        DataCardInfo("c1", "animal", 305419896, "http://x/c1.png", "ab").toJson());
+    EXPECT_EQ("{ \"id\": \"earth\", \"synopsis\": \"the \"blue\" one\" }",
+              DataCardBatchInfo("earth", "the \"blue\" one").toJson());
+    ASSERT_EQ(9u, DataCardBatchInfo::s_batchIdList.size());
+    EXPECT_EQ("animal", DataCardBatchInfo::s_batchIdList.front());
+    EXPECT_EQ("animalEn", DataCardBatchInfo::s_batchIdList.back());
+}
+
+TEST_F(DataTableCardTest, FindByTagNumberWantsExactlyOneCard) {
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c1", "animal", 11, "http://x/1.png", "m1")));
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c2", "animal", 22, "", "")));
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c3", "earth", 22, "", "")));
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c4", "earth", -2147483647 - 1, "", "")));
+
+    struct Case {
+        int rfid;
+        const char* expectedId;
+    } cases[] = {{11, "c1"}, {22, ""}, {33, ""}, {-1, ""}, {-2147483647 - 1, "c4"}};
+    for (const auto& c : cases) {
+        DataCardInfo found = m_cards->find(c.rfid);
+        EXPECT_EQ(c.expectedId, found.id) << c.rfid;
+        if (found.id.empty()) {
+            EXPECT_EQ(-1, found.rfid);
+        }
+    }
+    DataCardInfo c1 = m_cards->find(11);
+    EXPECT_EQ(DataCardInfo("c1", "animal", 11, "http://x/1.png", "m1").toJson(), c1.toJson());
+    EXPECT_EQ("c3", m_cards->find("c3").id);
+    EXPECT_TRUE(m_cards->find("c9").id.empty());
+
+    ASSERT_TRUE(m_cards->remove("c3"));
+    EXPECT_EQ("c2", m_cards->find(22).id) << "the tag is one card's again";
+}
+
+TEST_F(DataTableCardTest, ListFiltersByGroupOnlyWhenOneIsGiven) {
+    for (const auto& [id, group] : std::vector<std::pair<const char*, const char*>>{
+             {"c5", "animal"}, {"c1", "earth"}, {"c3", "animal"}, {"c2", "ABC"}}) {
+        ASSERT_TRUE(m_cards->insert(DataCardInfo(id, group, 0, "", "")));
+    }
+    EXPECT_EQ((std::vector<std::string>{"c5", "c1", "c3", "c2"}), ids(m_cards->list("")));
+    EXPECT_EQ((std::vector<std::string>{"c5", "c3"}), ids(m_cards->list("animal")));
+    EXPECT_TRUE(m_cards->list("astronomy").empty());
+}
+
+TEST_F(DataTableCardTest, UpdateWritesOnlyChangedColumns) {
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c1", "animal", 11, "http://x/1.png", "m1")));
+    watchUpdates("table_card", {"batchId", "rfid", "coverFileUrl", "coverFileMd5"});
+
+    EXPECT_TRUE(m_cards->update(DataCardInfo("c1", "animal", 11, "http://x/1.png", "m1")));
+    EXPECT_TRUE(updatesSeen().empty());
+
+    EXPECT_TRUE(m_cards->update(DataCardInfo("c1", "earth", 11, "http://x/1.png", "m1")));
+    EXPECT_EQ((std::vector<std::string>{"*", "batchId"}), updatesSeen());
+    EXPECT_EQ((std::vector<std::string>{"c1"}), ids(m_cards->list("earth")));
+    EXPECT_TRUE(m_cards->list("animal").empty());
+
+    EXPECT_FALSE(m_cards->update(DataCardInfo("c2", "earth", 12, "", "")));
+    EXPECT_TRUE(m_cards->find("c2").id.empty()) << "an update never inserts";
+}
+
+TEST_F(DataTableCardTest, GroupsStoreFindAndUpdate) {
+    ASSERT_TRUE(m_groups->insert(DataCardBatchInfo("animal", "")));
+    ASSERT_TRUE(m_groups->insert(DataCardBatchInfo("earth", "our planet")));
+    watchUpdates("table_card_batch", {"synopsis"});
+
+    EXPECT_TRUE(m_groups->update(DataCardBatchInfo("earth", "our planet")));
+    EXPECT_TRUE(updatesSeen().empty());
+    EXPECT_TRUE(m_groups->update(DataCardBatchInfo("animal", "all the animals")));
+    EXPECT_EQ((std::vector<std::string>{"*", "synopsis"}), updatesSeen());
+
+    auto groups = m_groups->list();
+    ASSERT_EQ(2u, groups.size());
+    EXPECT_EQ("all the animals", groups[0].synopsis);
+    EXPECT_EQ("earth", groups[1].id);
+    EXPECT_EQ("our planet", m_groups->find("earth").synopsis);
+    EXPECT_TRUE(m_groups->remove("earth"));
+    EXPECT_TRUE(m_groups->find("earth").id.empty());
+    EXPECT_TRUE(m_groups->drop());
+    EXPECT_TRUE(m_groups->list().empty());
+    EXPECT_TRUE(m_groups->init());
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "StoreTest.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardAudio.h"
+#include "store/DataTableCardBatch.h"
+#include "store/DataTableFile.h"
+#include "store/DataTableKeyValue.h"
+#include "store/DataTableUser.h"
+#include "store/DataTableWebServiceDataCache.h"
+
+namespace {
+
+class StoreThreadsTest : public StoreTest {};
+
+TEST_F(StoreThreadsTest, OperationsFromManyThreadsKeepEveryRow) {
+    constexpr int kThreads = 4;
+    constexpr int kRows = 60;
+    ASSERT_TRUE(DataTableUser::instance()->insert(
+        DataUserInfo("u1", "n", "l", 1, "b", "h", "shared-token", DataUserInfo::Phone, true)));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < kRows; ++i) {
+                int rfid = t * 1000 + i;
+                std::string id = "c" + std::to_string(rfid);
+                if (!DataTableCard::instance()->insert(
+                        DataCardInfo(id, "g" + std::to_string(t), rfid, "", ""))) {
+                    ++wrong;
+                }
+                if (DataTableCard::instance()->find(rfid).id != id) {
+                    ++wrong;
+                }
+                std::string key = "CheckoutCardAudioUpdate" + id;
+                DataTableKeyValue::instance()->set(DataKeyValueInfo(key, i % 2 == 0, 0));
+                if (DataTableKeyValue::instance()->get(key).getBooleanValue() != (i % 2 == 0)) {
+                    ++wrong;
+                }
+                if (DataTableUser::instance()->getActivation().token != "shared-token") {
+                    ++wrong;
+                }
+                if (DataTableCard::instance()->list("g" + std::to_string(t)).size() !=
+                    static_cast<size_t>(i + 1)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(static_cast<size_t>(kThreads * kRows), DataTableCard::instance()->list("").size());
+}
+
+// The first use of every table, asked for by several threads at once in a fresh process.
+std::string firstUseFromManyThreads() {
+    constexpr int kThreads = 6;
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::set<const void*>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &waiting, &seen] {
+            --waiting;
+            while (waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            seen[t] = {DataTableWebServiceDataCache::instance(),
+                       DataTableCard::instance(),
+                       DataTableKeyValue::instance(),
+                       DataTableUser::instance(),
+                       DataTableFile::instance(),
+                       DataTableCardAudio::instance(),
+                       DataTableCardBatch::instance(),
+                       DataBase::instance()};
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const auto& pointers : seen) {
+        if (pointers != seen.front() || pointers.size() != 8) {
+            return "threads saw different instances";
+        }
+    }
+    auto tables = StoreTest::rawQuery("SELECT name FROM sqlite_master WHERE type='table'");
+    return tables.size() == 7 ? "first use: ok" : "tables made: " + std::to_string(tables.size());
+}
+
+TEST(StoreFirstUseTest, EachInstanceIsMadeOnceWhenThreadsAskTogether) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, where nothing is made yet
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "%s\n", firstUseFromManyThreads().c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^first use: ok\n$");
+}
+
+}  // namespace
