@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
@@ -290,8 +291,9 @@ bool LocalService::start() {
     impl.server = std::make_unique<httplib::Server>();
     httplib::Server& server = *impl.server;
     server.set_payload_max_length(kMaxRequestBody);
-    // an idle kept-alive connection holds up stop() for at most this long
-    server.set_keep_alive_timeout(1);
+    // one request per connection: no idle connection holds up stop()
+    server.set_keep_alive_max_count(1);
+    server.set_keep_alive_timeout(2);
     auto handler = [&impl](const httplib::Request& request, httplib::Response& response) {
         impl.handle(request, response);
     };
@@ -312,10 +314,19 @@ bool LocalService::start() {
         return false;
     }
     impl.port = port;
-    impl.listener = std::thread([&server] { server.listen_after_bind(); });
+    auto listening = std::make_shared<std::atomic<bool>>(true);
+    impl.listener = std::thread([&server, listening] {
+        server.listen_after_bind();
+        *listening = false;
+    });
     // stop() before the server runs would not reach it; connections queue meanwhile
-    while (!server.is_running()) {
+    while (!server.is_running() && *listening) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!*listening) {
+        impl.listener.join();
+        impl.server.reset();
+        return false;
     }
     return true;
 }

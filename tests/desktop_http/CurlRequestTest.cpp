@@ -1,0 +1,189 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "TransportFixture.h"
+
+namespace {
+
+using desktop::CurlTransport;
+using desktophttp::kSignInForm;
+using desktophttp::Outcome;
+using desktophttp::TransportFixture;
+using service::Fault;
+
+// A port nobody listens on: bound, then closed again.
+int closedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+using CurlRequests = TransportFixture;
+
+TEST_F(CurlRequests, APostIsAnsweredWithTheServicesBody) {
+    CurlTransport::Response response = post("/user/jwt/access.do", kSignInForm);
+    EXPECT_TRUE(response.answered);
+    EXPECT_EQ(200, response.status);
+    EXPECT_TRUE(response.error.empty());
+    EXPECT_NE(std::string::npos, response.body.find("\"success\":true")) << response.body;
+
+    auto records = service().requests();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ("POST", records[0].method);
+    EXPECT_EQ("13800138000", records[0].fields.at("userMobile"));
+}
+
+TEST_F(CurlRequests, AGetKeepsItsQuery) {
+    std::string token = signIn();
+    CurlTransport::Response response = get(url("/api/card/app/get.do?RFID=101"), token);
+    EXPECT_TRUE(response.answered);
+    EXPECT_NE(std::string::npos, response.body.find("\"cardId\":\"ABC-01\"")) << response.body;
+    EXPECT_EQ("GET", service().requests().back().method);
+}
+
+TEST_F(CurlRequests, EveryStatusTheServerSendsCountsAsAnswered) {
+    const std::string path = "/user/jwt/access.do";
+    service().setFault(path, Fault::serverError());
+    CurlTransport::Response failed = post(path, kSignInForm);
+    EXPECT_TRUE(failed.answered);
+    EXPECT_EQ(500, failed.status);
+    EXPECT_EQ("Internal Server Error", failed.body);
+    EXPECT_TRUE(failed.error.empty());
+
+    service().setFault(path, Fault::notJson());
+    CurlTransport::Response html = post(path, kSignInForm);
+    EXPECT_TRUE(html.answered);
+    EXPECT_EQ(200, html.status);
+    EXPECT_EQ('<', html.body.front());
+
+    CurlTransport::Response missing = post("/no/such.do", "");
+    EXPECT_TRUE(missing.answered);
+    EXPECT_EQ(404, missing.status);
+}
+
+TEST_F(CurlRequests, NoAnswerReachesTheHandlerWithAnError) {
+    struct {
+        const char* label;
+        std::string url;
+    } cases[] = {
+        {"refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/user/jwt/access.do"},
+        {"not http", "file:///etc/hostname"},
+        {"no URL", ""},
+    };
+    for (const auto& c : cases) {
+        Outcome<CurlTransport::Response> outcome;
+        transport().post(c.url, kSignInForm, "",
+                         [&](const CurlTransport::Response& r) { outcome.set(r); });
+        CurlTransport::Response response = outcome.wait();
+        EXPECT_FALSE(response.answered) << c.label;
+        EXPECT_FALSE(response.error.empty()) << c.label;
+        EXPECT_EQ(0, response.status) << c.label;
+        EXPECT_NE(std::this_thread::get_id(), outcome.thread()) << c.label;
+        EXPECT_EQ(1, outcome.calls()) << c.label;
+    }
+}
+
+TEST_F(CurlRequests, AnAnswerCutShortIsNoAnswer) {
+    service().setFault("/user/jwt/access.do", Fault::droppedConnection());
+    CurlTransport::Response response = post("/user/jwt/access.do", kSignInForm);
+    EXPECT_FALSE(response.answered);
+    EXPECT_FALSE(response.error.empty());
+}
+
+TEST_F(CurlRequests, TheTokenTravelsAsABearerHeader) {
+    std::string token = signIn();
+    ASSERT_EQ(64u, token.size());
+
+    CurlTransport::Response without = post("/user/auth/logout.do", "");
+    EXPECT_NE(std::string::npos, without.body.find("JWT_ERROR_AUTHORIZATION"));
+    EXPECT_FALSE(service().requests().back().bearerSent);
+
+    CurlTransport::Response with = post("/user/auth/logout.do", "", token);
+    EXPECT_NE(std::string::npos, with.body.find("\"success\":true")) << with.body;
+    EXPECT_TRUE(service().requests().back().bearerSent);
+    // logged out: the same token is refused now
+    EXPECT_NE(std::string::npos,
+              post("/user/auth/logout.do", "", token).body.find("JWT_ERROR_AUTHORIZATION"));
+}
+
+TEST_F(CurlRequests, ATokenThatWouldBreakTheHeaderIsNotSent) {
+    CurlTransport::Response response = post("/user/auth/logout.do", "", "abc\r\nX-Other: 1");
+    EXPECT_FALSE(response.answered);
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_EQ(0u, service().requestCount("/user/auth/logout.do"));
+}
+
+TEST_F(CurlRequests, ASlowRequestDoesNotHoldUpTheNext) {
+    service().setFault("/api/card/app/type/list.do",
+                       Fault::delayed(std::chrono::minutes(10)).once());
+    Outcome<CurlTransport::Response> slow;
+    transport().post(url("/api/card/app/type/list.do"), "", "",
+                     [&](const CurlTransport::Response& r) { slow.set(r); });
+    EXPECT_TRUE(post("/user/jwt/access.do", kSignInForm).answered);
+    EXPECT_FALSE(slow.arrived());
+    service().stop();  // ends the delay
+    slow.wait();
+}
+
+TEST(CurlTransportLifetime, TheDestructorWaitsForEveryRequestHandedToIt) {
+    service::LocalService::Options options;
+    options.filesDir = assetgen::kServiceFilesDir;
+    options.sampleData = false;
+    service::LocalService local(options);
+    ASSERT_TRUE(local.start());
+    local.setFault("/api/card/app/type/list.do", Fault::delayed(std::chrono::milliseconds(20)));
+
+    std::atomic<int> handled{0};
+    {
+        CurlTransport::Options transportOptions;
+        transportOptions.maxParallelRequests = 2;
+        CurlTransport transport(transportOptions);
+        for (int i = 0; i < 6; ++i) {
+            transport.post(local.baseUrl() + "/api/card/app/type/list.do", "", "",
+                           [&](const CurlTransport::Response& r) {
+                               EXPECT_TRUE(r.answered);
+                               ++handled;
+                           });
+        }
+    }
+    EXPECT_EQ(6, handled.load());
+    EXPECT_EQ(6u, local.requestCount("/api/card/app/type/list.do"));
+}
+
+class ShortTimeout : public TransportFixture {
+protected:
+    CurlTransport::Options transportOptions() const override {
+        CurlTransport::Options options;
+        options.totalTimeoutSeconds = 1;
+        options.maxAnswerBytes = 100;
+        return options;
+    }
+};
+
+TEST_F(ShortTimeout, AnAnswerTooLateIsNoAnswer) {
+    service().setFault("/api/card/app/type/list.do", Fault::delayed(std::chrono::minutes(10)));
+    CurlTransport::Response response = post("/api/card/app/type/list.do", "");
+    EXPECT_FALSE(response.answered);
+    EXPECT_FALSE(response.error.empty());
+}
+
+TEST_F(ShortTimeout, AnAnswerTooLongIsNoAnswer) {
+    CurlTransport::Response response = post("/user/jwt/access.do", kSignInForm);
+    EXPECT_FALSE(response.answered);
+    EXPECT_NE(std::string::npos, response.error.find("100 bytes")) << response.error;
+}
+
+}  // namespace
