@@ -126,9 +126,11 @@ std::optional<double> mp3Length(const std::string& head, uint64_t fileSize,
     std::optional<FrameHeader> header;
     for (; start + 4 <= head.size(); ++start) {
         header = readFrameHeader(head, start);
-        // a sync pattern inside other data is no frame unless another frame follows it
-        if (header && (start + header->length + 4 > head.size() ||
-                       readFrameHeader(head, start + header->length))) {
+        // a sync pattern inside other data is no frame: a frame fits in the file, and another
+        // frame follows it unless it is the last
+        const size_t next = header ? start + header->length : 0;
+        if (header && next <= head.size() &&
+            (next + 4 > head.size() || readFrameHeader(head, next))) {
             break;
         }
         header.reset();

@@ -1,0 +1,64 @@
+// Main thread only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TestAudioFiles.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/audio/HeadlessAudioBackend.h"
+#include "support/TestEnvironment.h"
+
+namespace bridgetest {
+
+// The headless backend, noting which playbacks were stopped and in what order.
+class RecordingAudioBackend : public engine::HeadlessAudioBackend {
+public:
+    void stop(int audioId) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped.push_back(audioId);
+        }
+        HeadlessAudioBackend::stop(audioId);
+    }
+    std::vector<int> stopped() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_stopped;
+};
+
+// A fresh headless backend per test, and WAV files of known lengths.
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_backend = std::make_shared<RecordingAudioBackend>();
+        engine::AudioEngine::setBackend(m_backend);
+        m_dir = testsupport::makeTempDir("audio");
+        m_halfSecond = writeFile(m_dir + "/half.wav", wavBytes(0.5));
+        m_oneSecond = writeFile(m_dir + "/one.wav", wavBytes(1.0));
+    }
+
+    void TearDown() override {
+        engine::AudioEngine::stopAll();
+        engine::Director::getInstance()->runFrames(2);  // the backend's last tick
+        engine::AudioEngine::setBackend(nullptr);
+    }
+
+    static void advance(double seconds) { engine::Director::getInstance()->advance(seconds); }
+
+    std::shared_ptr<RecordingAudioBackend> m_backend;
+    std::string m_dir;
+    std::string m_halfSecond;
+    std::string m_oneSecond;
+};
+
+}  // namespace bridgetest
