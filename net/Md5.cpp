@@ -21,12 +21,9 @@ inline void store32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
-// The four rounds; (b & c) | (~b & d) written with one operation less.
+// Three of the round functions; (b & c) | (~b & d) written with one operation less.
 inline uint32_t f(uint32_t b, uint32_t c, uint32_t d) {
     return d ^ (b & (c ^ d));
-}
-inline uint32_t g(uint32_t b, uint32_t c, uint32_t d) {
-    return c ^ (d & (b ^ c));
 }
 inline uint32_t h(uint32_t b, uint32_t c, uint32_t d) {
     return b ^ c ^ d;
@@ -35,8 +32,16 @@ inline uint32_t i(uint32_t b, uint32_t c, uint32_t d) {
     return c ^ (b | ~d);
 }
 
+// the word and constant are added first, off the chain through b, c and d
 #define WS_MD5_STEP(fn, a, b, c, d, x, s, t) \
-    a += fn(b, c, d) + (x) + uint32_t(t);    \
+    a += (x) + uint32_t(t);                  \
+    a += fn(b, c, d);                        \
+    a = rotateLeft(a, s) + b
+// g's two terms share no bit, so they can be added one by one as they are ready
+#define WS_MD5_STEP_G(a, b, c, d, x, s, t) \
+    a += (x) + uint32_t(t);                \
+    a += ~d & c;                           \
+    a += d & b;                            \
     a = rotateLeft(a, s) + b
 
 }  // namespace
@@ -121,22 +126,22 @@ void md5::transform(const uint8_t block[64]) {
     WS_MD5_STEP(f, c, d, a, b, x[14], 17, 0xa679438e);
     WS_MD5_STEP(f, b, c, d, a, x[15], 22, 0x49b40821);
 
-    WS_MD5_STEP(g, a, b, c, d, x[1], 5, 0xf61e2562);
-    WS_MD5_STEP(g, d, a, b, c, x[6], 9, 0xc040b340);
-    WS_MD5_STEP(g, c, d, a, b, x[11], 14, 0x265e5a51);
-    WS_MD5_STEP(g, b, c, d, a, x[0], 20, 0xe9b6c7aa);
-    WS_MD5_STEP(g, a, b, c, d, x[5], 5, 0xd62f105d);
-    WS_MD5_STEP(g, d, a, b, c, x[10], 9, 0x02441453);
-    WS_MD5_STEP(g, c, d, a, b, x[15], 14, 0xd8a1e681);
-    WS_MD5_STEP(g, b, c, d, a, x[4], 20, 0xe7d3fbc8);
-    WS_MD5_STEP(g, a, b, c, d, x[9], 5, 0x21e1cde6);
-    WS_MD5_STEP(g, d, a, b, c, x[14], 9, 0xc33707d6);
-    WS_MD5_STEP(g, c, d, a, b, x[3], 14, 0xf4d50d87);
-    WS_MD5_STEP(g, b, c, d, a, x[8], 20, 0x455a14ed);
-    WS_MD5_STEP(g, a, b, c, d, x[13], 5, 0xa9e3e905);
-    WS_MD5_STEP(g, d, a, b, c, x[2], 9, 0xfcefa3f8);
-    WS_MD5_STEP(g, c, d, a, b, x[7], 14, 0x676f02d9);
-    WS_MD5_STEP(g, b, c, d, a, x[12], 20, 0x8d2a4c8a);
+    WS_MD5_STEP_G(a, b, c, d, x[1], 5, 0xf61e2562);
+    WS_MD5_STEP_G(d, a, b, c, x[6], 9, 0xc040b340);
+    WS_MD5_STEP_G(c, d, a, b, x[11], 14, 0x265e5a51);
+    WS_MD5_STEP_G(b, c, d, a, x[0], 20, 0xe9b6c7aa);
+    WS_MD5_STEP_G(a, b, c, d, x[5], 5, 0xd62f105d);
+    WS_MD5_STEP_G(d, a, b, c, x[10], 9, 0x02441453);
+    WS_MD5_STEP_G(c, d, a, b, x[15], 14, 0xd8a1e681);
+    WS_MD5_STEP_G(b, c, d, a, x[4], 20, 0xe7d3fbc8);
+    WS_MD5_STEP_G(a, b, c, d, x[9], 5, 0x21e1cde6);
+    WS_MD5_STEP_G(d, a, b, c, x[14], 9, 0xc33707d6);
+    WS_MD5_STEP_G(c, d, a, b, x[3], 14, 0xf4d50d87);
+    WS_MD5_STEP_G(b, c, d, a, x[8], 20, 0x455a14ed);
+    WS_MD5_STEP_G(a, b, c, d, x[13], 5, 0xa9e3e905);
+    WS_MD5_STEP_G(d, a, b, c, x[2], 9, 0xfcefa3f8);
+    WS_MD5_STEP_G(c, d, a, b, x[7], 14, 0x676f02d9);
+    WS_MD5_STEP_G(b, c, d, a, x[12], 20, 0x8d2a4c8a);
 
     WS_MD5_STEP(h, a, b, c, d, x[5], 4, 0xfffa3942);
     WS_MD5_STEP(h, d, a, b, c, x[8], 11, 0x8771f681);
@@ -179,6 +184,7 @@ void md5::transform(const uint8_t block[64]) {
 }
 
 #undef WS_MD5_STEP
+#undef WS_MD5_STEP_G
 
 void md5::final() {
     if (m_finished) {
