@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/BaseScene.h"
 #include "engine/Director.h"
@@ -72,6 +73,43 @@ TEST_F(RefreshSource, ASceneThatIsGoneHearsNothingMore) {
     EXPECT_EQ(nullptr, BaseScene::activityScene());
     refreshFromWorker(downloaded("late"));
     EXPECT_EQ(0, ListeningScene::s_heard);
+}
+
+// Only counts, so that reports from several threads at once are safe to take.
+class CountingScene : public BaseScene {
+public:
+    static inline std::atomic<int> s_heard{0};
+
+    static CountingScene* create() {
+        auto* scene = new CountingScene();
+        return engine::finishCreate(scene, scene->init());
+    }
+    void refreshSource(const DataFileInfo&) override { ++s_heard; }
+};
+
+TEST_F(RefreshSource, ScenesMayComeAndGoWhileDownloadsReportToThem) {
+    auto* director = engine::Director::getInstance();
+    CountingScene::s_heard = 0;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i) {
+        workers.emplace_back([&] {
+            const DataFileInfo file = downloaded("busy");
+            while (!stop) {
+                BaseScene::refreshActivityScene(file);
+            }
+            BaseScene::refreshActivityScene(file);  // the last scene is alive by now
+        });
+    }
+    for (int i = 0; i < 40; ++i) {
+        director->replaceScene(CountingScene::create());
+        director->runFrames(1);
+    }
+    stop = true;
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_GE(CountingScene::s_heard, 2);
 }
 
 }  // namespace
