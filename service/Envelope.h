@@ -21,6 +21,11 @@ struct ServiceRequest {
 
     // The field's text, or empty when it is absent.
     std::string field(const std::string& name) const;
+
+    // Adds the fields of a form body or a query ("a=1&b=2"). The app sends its fields
+    // unescaped, so a value runs from the first "=" to the next "&" and may hold "=",
+    // "+" and spaces as they are; "%XX" is decoded. The first of repeated fields counts.
+    void addFields(const std::string& text);
     bool has(const std::string& name) const { return fields.count(name) != 0; }
 };
 

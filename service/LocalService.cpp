@@ -193,8 +193,19 @@ struct LocalService::Impl {
     void handle(const httplib::Request& request, httplib::Response& response) {
         ServiceRequest serviceRequest;
         serviceRequest.path = request.path;
-        for (const auto& [name, value] : request.params) {
-            serviceRequest.fields.emplace(name, value);  // the first of repeated fields
+        std::size_t query = request.target.find('?');
+        if (query != std::string::npos) {
+            serviceRequest.addFields(request.target.substr(query + 1));
+        }
+        if (request.method == "POST") {
+            std::string type = request.get_header_value("Content-Type");
+            if (type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0) {
+                serviceRequest.addFields(request.body);
+            } else {
+                for (const auto& [name, value] : request.params) {
+                    serviceRequest.fields.emplace(name, value);
+                }
+            }
         }
         serviceRequest.bearerToken = bearerToken(request);
 

@@ -202,6 +202,28 @@ TEST_F(AccountEndpoints, ExternalSignInKeepsOneAccountPerPlatformUser) {
     }
 }
 
+// The app writes its form bodies without escaping anything.
+TEST_F(AccountEndpoints, UnescapedFormBodiesArriveAsSent) {
+    const std::string data =
+        R"({"userID": "w+1=2", "token": "a+b==", "userName": "Li Lei", "userGender": "m", )"
+        R"("userIcon": "http://x/y.png?a=1"})";
+    auto raw = client().Post("/user/auth/weibo/access.do", "userType=GAME_USER&data=" + data,
+                             "application/x-www-form-urlencoded");
+    ASSERT_TRUE(raw);
+    Reply reply;
+    reply.json.Parse(raw->body.c_str());
+    ASSERT_TRUE(reply.json["success"].GetBool()) << raw->body;
+    EXPECT_STREQ("Li Lei", reply.json["data"]["user"]["userName"].GetString());
+    EXPECT_EQ(1, reply.json["data"]["user"]["userSex"].GetInt());
+    EXPECT_EQ(data, service().requests().back().fields.at("data"));
+
+    // and percent-escaped fields, as other clients send them, read the same
+    Reply escaped = post("/user/auth/weibo/access.do", {{"userType", "GAME_USER"}, {"data", data}});
+    ASSERT_TRUE(escaped.success()) << escaped.body;
+    EXPECT_STREQ(reply.json["data"]["user"]["userId"].GetString(),
+                 escaped.data()["user"]["userId"].GetString());
+}
+
 TEST(ServiceLog, NamesNoPasswordAndNoToken) {
     std::mutex mutex;
     std::vector<std::string> lines;
