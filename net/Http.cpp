@@ -28,17 +28,17 @@ namespace {
 
 using net::Guarded;
 
-net::Guarded<std::string>& serviceBase() {
+Guarded<std::string>& serviceBase() {
     static auto* base = new Guarded<std::string>(settings::kServiceBaseUrl);
     return *base;
 }
 
-net::Guarded<Http::SceneCreator>& loginSceneCreator() {
+Guarded<Http::SceneCreator>& loginSceneCreator() {
     static auto* creator = new Guarded<Http::SceneCreator>;
     return *creator;
 }
 
-net::Guarded<std::function<long()>>& clockFunction() {
+Guarded<std::function<long()>>& clockFunction() {
     static auto* clock = new Guarded<std::function<long()>>;
     return *clock;
 }
