@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "kits/KeyStore.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     engine::LogBuffer::setEcho(std::getenv("WUMBLE_TEST_LOG") != nullptr);
     engine::FileUtils::getInstance()->setWritablePath(testsupport::makeTempDir("writable"));
     engine::FileUtils::getInstance()->setResourceRoot(testsupport::assetsDir());
+    // keys made by tests stay out of the user's own key store
+    kits::KeyStore::getInstance()->setDirectory(testsupport::makeTempDir("keystore"));
     int result = RUN_ALL_TESTS();
     std::error_code error;
     std::filesystem::remove_all(testsupport::programTempDir(), error);
