@@ -42,6 +42,12 @@ std::string randomHex(std::size_t byteCount) {
     return toHex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
+std::string newUserId() {
+    std::string id("u");
+    id += randomHex(8);  // appended: GCC 12 misreads "u" + text at -O2 (-Wrestrict)
+    return id;
+}
+
 std::string sha256Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -80,7 +86,7 @@ AccountStore::Result AccountStore::addPhoneAccount(const std::string& mobile,
     std::string salt = randomBytes(kSaltBytes);
     std::string hash = hashPassword(password, salt);
     if (profile.userId.empty()) {
-        profile.userId = "u" + randomHex(8);
+        profile.userId = newUserId();
     }
     if (!profile.loginName) {
         profile.loginName = mobile;
@@ -164,7 +170,7 @@ AccountStore::Session AccountStore::signInExternal(const std::string& platform,
         auto id = data.byExternalId.find(key);
         if (id == data.byExternalId.end()) {
             Profile profile = defaults;
-            profile.userId = "u" + randomHex(8);
+            profile.userId = newUserId();
             id = data.byExternalId.emplace(key, profile.userId).first;
             data.accounts[profile.userId] = Account{profile, {}, {}};
         }

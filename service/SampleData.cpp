@@ -40,7 +40,7 @@ const ProductionBatch kBatches[] = {
 constexpr int kUnusableFirstGroupCards = 2;
 
 std::string twoDigits(int n) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
 }
