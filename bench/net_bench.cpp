@@ -42,8 +42,15 @@ std::vector<double> g_oursSeconds;
 std::vector<double> g_opensslSeconds;
 std::vector<double> g_hitMicroseconds;
 
+// A fresh folder below WUMBLE_BENCH_DIR (scripts/bench puts it on the build's disk), else
+// below the system's temporary folder.
 std::string makeBenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "wumble-net-bench-XXXXXX").string();
+    const char* chosen = std::getenv("WUMBLE_BENCH_DIR");
+    fs::path base =
+        chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::temp_directory_path();
+    std::error_code error;
+    fs::create_directories(base, error);
+    std::string pattern = (base / "net-bench-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     return made != nullptr ? std::string(made) + "/" : std::string();
 }
