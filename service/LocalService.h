@@ -31,7 +31,8 @@ public:
         // the catalogue endpoints answer only a signed-in user
         bool catalogueNeedsSignIn = true;
         AccountStore::Settings accounts;
-        // one line per request: method, path, status; never a field or a header
+        // one line per request: method, path, status; never a field or a header. Called
+        // on the server's threads, maybe on several at once.
         std::function<void(const std::string&)> log;
     };
 
