@@ -21,6 +21,7 @@
 #include "app/Helpers.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "net/Http.h"
 #include "net/Md5.h"
 #include "net/WorkerThreads.h"
@@ -175,6 +176,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     engine::Director::getInstance();
+    engine::LogBuffer::setEcho(false);
     g_benchDir = makeBenchDir();
     if (g_benchDir.empty()) {
         std::fprintf(stderr, "net_bench: no temporary folder\n");
