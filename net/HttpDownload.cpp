@@ -88,8 +88,6 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
         fullFilePath(taskId + "." + downloadSuffix(sourceUrl, defaultSuffix));
 
     net::PendingDownloads::Entry entry;
-    entry.start = [](const std::string&, int) {};
-    entry.rate = [](const std::string&, float) {};
     entry.end = [object, sourceUrl, localPath](const std::string& id) {
         DataFileInfo record = downloadRecord(id, sourceUrl, localPath);
         if (fileOnDisk(localPath)) {
@@ -131,17 +129,11 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
     return answer;
 }
 
-void Http::HttpDownloadStart(const std::string& id, int value) {
-    (void)value;
-    // nothing to do for a start report; the entry stays until the end or final report
-    (void)net::PendingDownloads::contains(id);
-}
+// Start and progress reports change nothing: a download's progress callback stays
+// stored and is never called, so a report needs no worker of its own either.
+void Http::HttpDownloadStart(const std::string&, int) {}
 
-void Http::HttpDownloadRate(const std::string& id, float value) {
-    (void)value;
-    // progress is not passed on: the progress callback stays stored and unused
-    (void)net::PendingDownloads::contains(id);
-}
+void Http::HttpDownloadRate(const std::string&, float) {}
 
 void Http::HttpDownloadEnd(const std::string& id) {
     std::optional<net::PendingDownloads::Entry> entry = net::PendingDownloads::take(id);

@@ -15,10 +15,8 @@ namespace net {
 class PendingDownloads {
 public:
     struct Entry {
-        std::function<void(const std::string&, int)> start;
         std::function<void(const std::string&)> end;
         std::function<void(const std::string&, const std::string&)> final;
-        std::function<void(const std::string&, float)> rate;
     };
 
     static void add(const std::string& id, Entry entry);
