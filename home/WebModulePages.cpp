@@ -1,0 +1,182 @@
+#include "home/WebModulePages.h"
+
+#include <rapidjson/document.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+#include "net/UrlOrigin.h"
+#include "store/DataCardBatchInfo.h"
+
+namespace webmodule {
+
+namespace {
+
+// indexed like the first six groups of DataCardBatchInfo::s_batchIdList
+const std::array<ModuleDirectory, 6>& moduleDirectories() {
+    static const std::array<ModuleDirectory, 6> directories = {{
+        {"Web_Animal", "/details.html", ""},
+        {"Web_ABC", "/ting.html", ""},
+        {"Web_Astronomy", "/details.html", ""},
+        {"Web_Earth", "/index.html", "#/details"},
+        {"Web_WorldHistory", "/lunboNew.html", ""},
+        {"Web_HistoryChronology", "/details.html", ""},
+    }};
+    return directories;
+}
+
+// The path of a URL: what comes before its query and its fragment.
+std::string pathPart(const std::string& url, size_t from) {
+    const size_t end = url.find_first_of("?#", from);
+    return url.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// A path that could climb out of where it starts, or hide how it does.
+bool mayLeaveFolder(const std::string& path) {
+    if (path.find('\\') != std::string::npos || path.find('%') != std::string::npos) {
+        return true;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = path.find('/', start);
+        const std::string segment =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (segment == "." || segment == "..") {
+            return true;
+        }
+        if (slash == std::string::npos) {
+            return false;
+        }
+        start = slash + 1;
+    }
+}
+
+// Where the path of an absolute http(s) URL starts ("" paths start at the end).
+size_t pathStart(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) {
+        return std::string::npos;
+    }
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    return end == std::string::npos ? url.size() : end;
+}
+
+bool isUnderService(const std::string& url, const std::string& serviceBaseUrl) {
+    if (!net::sameOrigin(url, serviceBaseUrl)) {
+        return false;
+    }
+    std::string basePath = pathPart(serviceBaseUrl, pathStart(serviceBaseUrl));
+    while (!basePath.empty() && basePath.back() == '/') {
+        basePath.pop_back();
+    }
+    const std::string path = pathPart(url, pathStart(url));
+    if (mayLeaveFolder(path)) {
+        return false;
+    }
+    return basePath.empty() || path == basePath || path.rfind(basePath + "/", 0) == 0;
+}
+
+}  // namespace
+
+std::optional<ModuleDirectory> directoryForGroup(const std::string& batchId) {
+    const std::vector<std::string>& groups = DataCardBatchInfo::s_batchIdList;
+    for (size_t index = 0; index < groups.size() && index < moduleDirectories().size(); ++index) {
+        if (groups[index] == batchId) {
+            return moduleDirectories()[index];
+        }
+    }
+    return std::nullopt;
+}
+
+std::string indexPageUrl(const std::string& dir) {
+    return std::string(kAssetRoot) + "Web/" + dir + "/index.html";
+}
+
+std::string detailPageUrl(const ModuleDirectory& module, const std::string& cardId) {
+    return std::string(kAssetRoot) + "Web/" + module.directory + module.detailPage + module.route +
+           "?resourceId=" + cardId;
+}
+
+bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl) {
+    const std::string assetRoot = kAssetRoot;
+    if (url.rfind(assetRoot, 0) == 0) {
+        return !mayLeaveFolder(pathPart(url, assetRoot.size()));
+    }
+    return isUnderService(url, serviceBaseUrl);
+}
+
+std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token) {
+    return "window.quillmoorGame = true;"
+           "window.domainName = \"" +
+           serviceBaseUrl +
+           "\";"
+           "window.quillmoorToken=function(){return \"" +
+           token + "\";};if(window.quillmoorInit){ window.quillmoorInit();}";
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                    out += escape;
+                } else if (c == 0xE2 && i + 2 < text.size() &&
+                           static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                            static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                    // line and paragraph separators end a line in older script engines
+                    out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string answerArgument(const std::string& answer) {
+    rapidjson::Document document;
+    document.Parse(answer.c_str(), answer.size());
+    if (document.HasParseError()) {
+        return quoted(answer);
+    }
+    // valid JSON is a script expression once the two separators inside its texts are escaped
+    std::string out;
+    out.reserve(answer.size());
+    for (size_t i = 0; i < answer.size(); ++i) {
+        if (static_cast<unsigned char>(answer[i]) == 0xE2 && i + 2 < answer.size() &&
+            static_cast<unsigned char>(answer[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(answer[i + 2]) == 0xA8 ||
+             static_cast<unsigned char>(answer[i + 2]) == 0xA9)) {
+            out += static_cast<unsigned char>(answer[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += answer[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace webmodule

@@ -1,0 +1,39 @@
+// Any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Where a web module's pages live and what they may be told.
+namespace webmodule {
+
+// The app's own pages are packed below this.
+inline constexpr const char* kAssetRoot = "file:///android_asset/";
+
+struct ModuleDirectory {
+    std::string directory;
+    // the page a card opens, and the route inside it ("" for none)
+    std::string detailPage;
+    std::string route;
+};
+
+// The module of a card group; none for a group the app has no module for.
+std::optional<ModuleDirectory> directoryForGroup(const std::string& batchId);
+
+// The module's start page; with a card id, the group's detail page on that card.
+std::string indexPageUrl(const std::string& dir);
+std::string detailPageUrl(const ModuleDirectory& module, const std::string& cardId);
+
+// The app's own pages and the web service's pages: the only ones the signed-in user's token
+// and the service's address are given to.
+bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl);
+
+// The globals every trusted page is given when it has finished loading.
+std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token);
+
+// `text` as a JavaScript string literal, double-quoted.
+std::string quoted(const std::string& text);
+// An answer as a JavaScript argument: JSON as the value it spells, anything else as text.
+std::string answerArgument(const std::string& answer);
+
+}  // namespace webmodule

@@ -1,0 +1,370 @@
+#include "home/WebViewScene.h"
+
+#include <optional>
+
+#include "app/AppOrientation.h"
+#include "app/Helpers.h"
+#include "cardgame/WumbleCardListScene.h"
+#include "engine/ActionFloat.h"
+#include "engine/Animate.h"
+#include "engine/Animation.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/RepeatForever.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/WebView.h"
+#include "home/MainScene.h"
+#include "home/WebModulePages.h"
+#include "net/Http.h"
+
+WebViewScene* WebViewScene::sm_instance = nullptr;
+std::map<Http*, bool>& WebViewScene::sm_downloadIngList = *new std::map<Http*, bool>;
+std::mutex& WebViewScene::sm_downloadMutex = *new std::mutex;
+
+namespace {
+
+constexpr const char* kScheme = "quillmoor";
+constexpr const char* kSchemePrefix = "quillmoor://";
+constexpr int kLoadingFrames = 25;
+constexpr float kLoadingFrameSeconds = 0.04f;
+constexpr float kFadeInSeconds = 0.2f;
+
+}  // namespace
+
+WebViewScene* WebViewScene::create() {
+    auto* scene = new WebViewScene();
+    return engine::finishCreate(scene, scene->init());
+}
+
+WebViewScene* WebViewScene::createWithDir(const std::string& dir, bool portrait,
+                                          const std::string& param) {
+    WebViewScene* scene = create();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    if (!scene->initWithDir(dir, portrait, param)) {
+        // create() gave it to the autorelease pool, which lets it go at the end of the frame
+        return nullptr;
+    }
+    return scene;
+}
+
+WebViewScene::~WebViewScene() {
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        if (sm_instance == this) {
+            sm_instance = nullptr;
+        }
+    }
+    if (m_webView != nullptr) {
+        m_webView->setOnDidFinishLoading(nullptr);
+        m_webView->setOnJSCallback(nullptr);
+    }
+}
+
+bool WebViewScene::init() {
+    m_backing = false;
+    m_firstLoad = true;
+    m_self = engine::WeakPtr<WebViewScene>(this);
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    sm_instance = this;
+    return true;
+}
+
+bool WebViewScene::initWithDir(const std::string& dir, bool portrait, const std::string& param) {
+    m_portrait = portrait;
+    m_dir = dir;
+    m_param = param;
+    m_batchId.clear();
+    if (!param.empty()) {
+        m_batchId = dir;
+        std::optional<webmodule::ModuleDirectory> module = webmodule::directoryForGroup(dir);
+        if (!module) {
+            engine::log(engine::LogPriority::Error, "main",
+                        "---------> no web module for the card group " + dir);
+            return false;
+        }
+        m_dir = module->directory;
+    }
+    if (!BaseScene::init()) {
+        return false;
+    }
+
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const engine::Vec2 centre(origin.x + visible.width / 2, origin.y + visible.height / 2);
+
+    m_loadingSprite = engine::Sprite::create();
+    m_loadingSprite->setPosition(centre);
+    m_loadingSprite->setScale(adaptation(engine::Vec2(1920, 1080)));
+    addChild(m_loadingSprite);
+    startLoadingAnimation();
+
+    m_webView = engine::WebView::create();
+    m_webView->setContentSize(visible);
+    m_webView->setPosition(centre);
+    m_webView->loadURL(pageUrl());
+    m_webView->setJavascriptInterfaceScheme(kScheme);
+    m_webView->setBounces(false);
+    m_webView->setOnDidFinishLoading(
+        [this](engine::WebView*, const std::string& url) { onPageFinished(url); });
+    m_webView->setOnJSCallback(
+        [this](engine::WebView*, const std::string& url) { handleBridgeUrl(url); });
+    m_webView->setOpacity(0);
+    addChild(m_webView);
+    return true;
+}
+
+void WebViewScene::refreshSource(const DataFileInfo&) {}
+
+std::string WebViewScene::sheetFile() const {
+    return "Web/" + m_dir + ".plist";
+}
+
+std::string WebViewScene::pageUrl() const {
+    if (m_param.empty()) {
+        return webmodule::indexPageUrl(m_dir);
+    }
+    std::optional<webmodule::ModuleDirectory> module = webmodule::directoryForGroup(m_batchId);
+    return module ? webmodule::detailPageUrl(*module, m_param) : std::string();
+}
+
+void WebViewScene::startLoadingAnimation() {
+    const std::string sheet = sheetFile();
+    if (!engine::FileUtils::getInstance()->isFileExist(sheet)) {
+        return;
+    }
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile(sheet);
+    std::vector<engine::SpriteFrame*> frames;
+    for (int n = 1; n <= kLoadingFrames; ++n) {
+        frames.push_back(cache->getSpriteFrameByName("Frame_" + std::to_string(n) + ".png"));
+    }
+    engine::Animation* animation =
+        engine::Animation::createWithSpriteFrames(frames, kLoadingFrameSeconds);
+    if (animation->getFrames().empty()) {
+        return;
+    }
+    m_loadingSprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+}
+
+void WebViewScene::onPageFinished(const std::string& url) {
+    const std::string base = Http::serviceBaseUrl();
+    // a page from anywhere else learns neither the token nor where the service is
+    if (webmodule::isTrustedPage(url, base)) {
+        m_webView->evaluateJS(webmodule::injectedGlobals(base, Http::token.get()));
+    }
+    if (m_firstLoad) {
+        m_webView->setOpacity(0);
+        engine::WebView* view = m_webView;
+        view->runAction(engine::ActionFloat::create(
+            kFadeInSeconds, 0, 1, [view](float value) { view->setOpacity(value); }));
+        m_firstLoad = false;
+    }
+    if (m_loadingSprite != nullptr && m_loadingSprite->isRunning()) {
+        m_loadingSprite->stopAllActions();
+        m_loadingSprite->removeFromParent();
+        m_loadingSprite = nullptr;
+    }
+}
+
+std::string WebViewScene::urlRepair(const std::string& url) {
+    if (url.find("://") != std::string::npos) {
+        return url;
+    }
+    const size_t slashes = url.find("//");
+    if (slashes != std::string::npos) {
+        return url.substr(0, slashes) + "://" + url.substr(slashes + 2);
+    }
+    return "https://" + url;
+}
+
+void WebViewScene::handleBridgeUrl(const std::string& url) {
+    const std::string prefix = kSchemePrefix;
+    if (url.rfind(prefix, 0) != 0) {
+        return;
+    }
+    for (const std::string& command : split(url.substr(prefix.size()), ";")) {
+        if (handleCommand(command) == Next::StopUrl) {
+            return;
+        }
+    }
+}
+
+WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
+    // a module that is being left does nothing more, whatever its page still asks
+    if (m_backing) {
+        return Next::StopUrl;
+    }
+    if (command == "back") {
+        back();
+        return Next::Command;
+    }
+    if (command == "stopAllAudio") {
+        stopAllAudio();
+        return Next::Command;
+    }
+
+    const std::vector<std::string> parts = split(command, ",");
+    const std::string& name = parts[0];
+    const size_t count = parts.size();
+    if (name == "loadAudio") {
+        if (count != 2) {
+            return Next::StopUrl;
+        }
+        loadAudio(urlRepair(parts[1]), nullptr);
+        return Next::Command;
+    }
+    if (name == "playAudio") {
+        if (count == 3) {
+            playAudio(urlRepair(parts[1]), parts[2]);
+        } else if (count == 2) {
+            playAudio(urlRepair(parts[1]), "");
+        }
+        return Next::StopUrl;
+    }
+    if (name == "stopAudio" || name == "deleteAudio") {
+        if (count != 2) {
+            return Next::StopUrl;
+        }
+        if (name == "stopAudio") {
+            stopAudio(urlRepair(parts[1]));
+        } else {
+            deleteAudio(urlRepair(parts[1]));
+        }
+        return Next::Command;
+    }
+    if (name == "Post" || name == "Get") {
+        if (count < 4) {
+            return Next::StopUrl;
+        }
+        // the service answers with the user's token behind it: only the app's own pages ask
+        if (webmodule::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl())) {
+            callWebService(parts);
+        }
+        return Next::Command;
+    }
+    return Next::Command;
+}
+
+void WebViewScene::back() {
+    m_backing = true;
+    if (m_portrait) {
+        setAppOrientation(false);
+    }
+    cancelDownload();
+    engine::Scene* next = nullptr;
+    if (!m_param.empty()) {
+        next = WumbleCardListScene::createScene(m_batchId);
+    } else {
+        next = MainScene::create();
+    }
+    if (next != nullptr) {
+        engine::Director::getInstance()->replaceScene(next);
+    } else {
+        engine::log(engine::LogPriority::Error, "main", "---------> no scene to go back to");
+    }
+    destroy();
+}
+
+void WebViewScene::callWebService(const std::vector<std::string>& parts) {
+    const bool post = parts[0] == "Post";
+    WebRequestInfo info;
+    info.url = urlRepair(parts[1]);
+    info.key = parts[0] + info.url;
+    info.successCallback = parts[2];
+    info.failureCallback = parts[3];
+    Http::Parameters parameters;
+    for (size_t i = 4; i < parts.size(); ++i) {
+        const std::vector<std::string> pair = split(parts[i], ":");
+        if (pair.size() != 2) {
+            continue;
+        }
+        info.key += "," + pair[0] + ":" + pair[1];
+        parameters[pair[0]] = pair[1];
+    }
+
+    std::shared_ptr<RequestBook> requests = m_requests;
+    engine::WeakPtr<WebViewScene> self = m_self;
+    Http::SuccessCallBack success = [requests, self](Http* request, std::string body) {
+        answerPage(requests, self, request, body, true);
+    };
+    Http::FinalCallBack final = [requests, self](Http* request, std::string text) {
+        answerPage(requests, self, request, text, false);
+    };
+    // held until the request is booked: an answer from the cache may come at once
+    m_requests->with([&](std::map<Http*, WebRequestInfo>& book) {
+        Http* request = post ? Http::Post(info.url, &parameters, success, final, true)
+                             : Http::Get(info.url, &parameters, success, final, true);
+        if (request != nullptr) {
+            book[request] = info;
+        }
+    });
+}
+
+void WebViewScene::answerPage(const std::shared_ptr<RequestBook>& requests,
+                              const engine::WeakPtr<WebViewScene>& scene, Http* request,
+                              const std::string& answer, bool succeeded) {
+    std::optional<WebRequestInfo> info =
+        requests->with([&](std::map<Http*, WebRequestInfo>& book) -> std::optional<WebRequestInfo> {
+            auto found = book.find(request);
+            if (found == book.end()) {
+                return std::nullopt;
+            }
+            WebRequestInfo taken = std::move(found->second);
+            book.erase(found);
+            return taken;
+        });
+    if (!info) {
+        return;
+    }
+    const std::string& function = succeeded ? info->successCallback : info->failureCallback;
+    postScript(scene, function + "(" + webmodule::quoted(info->key) + ", " +
+                          webmodule::answerArgument(answer) + ");");
+}
+
+void WebViewScene::postScript(const engine::WeakPtr<WebViewScene>& scene, std::string script) {
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [scene, script = std::move(script)] {
+            WebViewScene* target = scene.get();
+            if (target != nullptr && target->isCurrentModule() && target->m_webView != nullptr) {
+                target->m_webView->evaluateJS(script);
+            }
+        });
+}
+
+bool WebViewScene::isCurrentModule() const {
+    if (m_backing) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    return sm_instance == this;
+}
+
+void WebViewScene::cancelDownload() {
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        m_pendingAudio.clear();
+        sm_downloadIngList.clear();
+        if (sm_instance == this) {
+            sm_instance = nullptr;
+        }
+    }
+    m_requests->with([](std::map<Http*, WebRequestInfo>& book) { book.clear(); });
+}
+
+void WebViewScene::destroy() {
+    stopAllAudio();
+    const std::string sheet = sheetFile();
+    if (engine::FileUtils::getInstance()->isFileExist(sheet)) {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+    }
+}
+
+size_t WebViewScene::requestsInFlight() const {
+    return m_requests->with(
+        [](const std::map<Http*, WebRequestInfo>& book) { return book.size(); });
+}

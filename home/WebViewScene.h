@@ -1,0 +1,140 @@
+// Main thread only, except _stopAllAudio (any thread) and the handlers of answers, downloads
+// and ended audio, which run where those are delivered.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/BaseScene.h"
+#include "engine/Ref.h"
+#include "net/Guarded.h"
+#include "store/DataFileInfo.h"
+
+class Http;
+
+namespace engine {
+class Sprite;
+class WebView;
+}  // namespace engine
+
+// One web learning module full screen: its pages in the web view, told who is signed in,
+// and the native bridge they call through URLs of the "quillmoor://" scheme to play and
+// cache audio, to call the web service and to leave the module.
+class WebViewScene : public BaseScene {
+public:
+    // One web-service call of the page.
+    struct WebRequestInfo {
+        std::string url;
+        std::string key;
+        std::string successCallback;
+        std::string failureCallback;
+    };
+    using AudioCallback = std::function<void(DataFileInfo)>;
+
+    static WebViewScene* create();
+    // dir: the module directory, or the card group when param (a card id) is given. Null
+    // when the module cannot be built, or the group has no module.
+    static WebViewScene* createWithDir(const std::string& dir, bool portrait,
+                                       const std::string& param);
+
+    // A URL as the page may write it, made absolute: "x" → "https://x", "http//x" →
+    // "http://x"; one holding "://" stays as it is.
+    static std::string urlRepair(const std::string& url);
+
+    // Stops the current module's audio and tells its page of every audio stopped. Any thread.
+    static void _stopAllAudio();
+
+    ~WebViewScene() override;
+
+    bool init() override;
+    virtual bool initWithDir(const std::string& dir, bool portrait, const std::string& param);
+    void refreshSource(const DataFileInfo& file) override;
+
+    // The page's commands: the whole text of one navigation to the scheme.
+    void handleBridgeUrl(const std::string& url);
+
+    // Plays the file of `url`, downloading it first when needed; when it has played to its
+    // end the page's function `callbackName` (if any) is called with the URL.
+    void playAudio(const std::string& url, const std::string& callbackName);
+    // Makes sure the file of `url` is downloaded, once however often asked. The callback
+    // gets the record: at once when the file is recorded already, else on the download's
+    // worker thread.
+    void loadAudio(const std::string& url, AudioCallback callback);
+    void stopAudio(const std::string& url);
+    void stopAllAudio();
+    void deleteAudio(const std::string& url);
+
+    // Leaving the module: the downloads of this scene report to nobody from now on, and
+    // every audio stops.
+    void cancelDownload();
+    void destroy();
+
+    const std::string& getDir() const { return m_dir; }
+    const std::string& getBatchId() const { return m_batchId; }
+    bool isBacking() const { return m_backing; }
+    // Null when the scene failed to build.
+    engine::WebView* getWebView() const { return m_webView; }
+    engine::Sprite* getLoadingSprite() const { return m_loadingSprite; }
+    std::string pageUrl() const;
+
+    // Inspection of the audio state; any thread.
+    std::vector<std::string> pendingAudioUrls() const;
+    std::map<std::string, int> playingAudio() const;
+    std::map<std::string, std::string> audioCallbacks() const;
+    size_t requestsInFlight() const;
+    static size_t downloadsInFlight();
+
+protected:
+    WebViewScene() = default;
+
+private:
+    using RequestBook = net::Guarded<std::map<Http*, WebRequestInfo>>;
+
+    enum class Next { Command, StopUrl };
+
+    void onPageFinished(const std::string& url);
+    Next handleCommand(const std::string& command);
+    void back();
+    void callWebService(const std::vector<std::string>& parts);
+    void startLoadingAnimation();
+    std::string sheetFile() const;
+    // The scene is the module shown and has not been left.
+    bool isCurrentModule() const;
+
+    static void answerPage(const std::shared_ptr<RequestBook>& requests,
+                           const engine::WeakPtr<WebViewScene>& scene, Http* request,
+                           const std::string& answer, bool succeeded);
+    // Evaluated on the main thread while the scene is still the module shown.
+    static void postScript(const engine::WeakPtr<WebViewScene>& scene, std::string script);
+    static std::string callText(const std::string& function, const std::string& url);
+    static void onDownloadFinished(Http* request, const DataFileInfo& file);
+    static void onDownloadFailed(Http* request, const DataFileInfo& file);
+    static void onAudioFinished(int audioId, const std::string& filePath);
+
+    bool m_backing = false;
+    engine::WebView* m_webView = nullptr;
+    std::string m_dir;
+    std::string m_batchId;
+    bool m_portrait = false;
+    bool m_firstLoad = true;
+    std::string m_param;
+    // shared with the answer handlers, which may run after the scene has gone
+    std::shared_ptr<RequestBook> m_requests = std::make_shared<RequestBook>();
+    // the three audio maps: only under sm_downloadMutex
+    std::map<std::string, AudioCallback> m_pendingAudio;
+    std::map<std::string, int> m_playingAudio;
+    std::map<std::string, std::string> m_audioCallbacks;
+    engine::Sprite* m_loadingSprite = nullptr;
+    engine::WeakPtr<WebViewScene> m_self;
+
+    // The scene last initialised, until it is left or goes; only under sm_downloadMutex.
+    static WebViewScene* sm_instance;
+    // Downloads of a module that may still report back; only under sm_downloadMutex.
+    // (never destroyed: download workers may outlive the statics at exit)
+    static std::map<Http*, bool>& sm_downloadIngList;
+    static std::mutex& sm_downloadMutex;
+};

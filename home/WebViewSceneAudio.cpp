@@ -1,0 +1,279 @@
+#include <optional>
+
+#include "app/Helpers.h"
+#include "bridge/PhoneStateListener.h"
+#include "bridge/PlayAudio.h"
+#include "bridge/PlayManager.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "home/WebModulePages.h"
+#include "home/WebViewScene.h"
+#include "net/Http.h"
+#include "store/DataTableFile.h"
+
+namespace {
+
+// A record whose file has gone from disk counts as none: the download brings the file back.
+bool isRecorded(const DataFileInfo& file) {
+    return !file.fileId.empty() && !file.fileName.empty() &&
+           engine::FileUtils::getInstance()->isFileExist(fullFilePath(file.fileName));
+}
+
+}  // namespace
+
+std::string WebViewScene::callText(const std::string& function, const std::string& url) {
+    return function + "(" + webmodule::quoted(url) + ");";
+}
+
+void WebViewScene::playAudio(const std::string& url, const std::string& callbackName) {
+    if (getPhoneState() != PhoneStateListener::PhoneIdle) {
+        return;
+    }
+    const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(url);
+    if (isRecorded(file)) {
+        std::optional<int> previous;
+        {
+            std::lock_guard<std::mutex> lock(sm_downloadMutex);
+            auto found = m_playingAudio.find(url);
+            if (found != m_playingAudio.end()) {
+                previous = found->second;
+                m_playingAudio.erase(found);
+            }
+        }
+        if (previous) {
+            PlayAudio::stop(*previous);
+        }
+        const int audioId = PlayAudio::play(file.fileName);
+        if (audioId == engine::AudioEngine::kInvalidAudioId) {
+            // nothing plays, so nothing will end: the page's function would never be called
+            engine::log(engine::LogPriority::Error, "main",
+                        "---------> cannot play the audio of " + url);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(sm_downloadMutex);
+            m_playingAudio[file.sourceUrl] = audioId;
+            if (!callbackName.empty()) {
+                m_audioCallbacks[file.sourceUrl] = callbackName;
+            }
+        }
+        PlayManager::Manage(audioId, &WebViewScene::onAudioFinished);
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        m_audioCallbacks[url] = callbackName;
+    }
+    engine::WeakPtr<WebViewScene> self = m_self;
+    loadAudio(url, [self](DataFileInfo downloaded) {
+        // the download's worker thread: the scene is reached on the main thread only
+        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [self, downloaded] {
+                WebViewScene* scene = self.get();
+                if (scene != nullptr && scene->isCurrentModule()) {
+                    scene->playAudio(downloaded.sourceUrl, "");
+                }
+            });
+    });
+}
+
+void WebViewScene::loadAudio(const std::string& url, AudioCallback callback) {
+    const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(url);
+    if (isRecorded(file)) {
+        if (callback) {
+            callback(file);
+        }
+        return;
+    }
+
+    AudioCallback answeredCallback;
+    std::optional<DataFileInfo> answeredFile;
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        if (m_pendingAudio.count(url) != 0) {
+            return;
+        }
+        m_pendingAudio[url] = std::move(callback);
+        // a file recorded since the look-up above is answered at once, on this thread and
+        // under this lock: it is taken over here, never by the handler
+        auto atOnce = std::make_shared<std::optional<DataFileInfo>>();
+        Http* request = Http::DownloadFile(
+            url, "",
+            [atOnce](Http* download, DataFileInfo downloaded) {
+                if (download == nullptr) {
+                    *atOnce = std::move(downloaded);
+                    return;
+                }
+                onDownloadFinished(download, downloaded);
+            },
+            [](Http* download, DataFileInfo failed) { onDownloadFailed(download, failed); },
+            nullptr);
+        if (request != nullptr) {
+            sm_downloadIngList[request] = true;
+        } else {
+            auto pending = m_pendingAudio.find(url);
+            if (pending != m_pendingAudio.end()) {
+                answeredCallback = std::move(pending->second);
+                m_pendingAudio.erase(pending);
+            }
+            answeredFile = *atOnce;
+        }
+    }
+    if (answeredFile && answeredCallback) {
+        answeredCallback(*answeredFile);
+    }
+}
+
+void WebViewScene::onDownloadFinished(Http* request, const DataFileInfo& file) {
+    AudioCallback callback;
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        auto found = sm_downloadIngList.find(request);
+        if (found == sm_downloadIngList.end()) {
+            return;  // the module was left; the file stays recorded
+        }
+        sm_downloadIngList.erase(found);
+        if (sm_instance != nullptr) {
+            auto pending = sm_instance->m_pendingAudio.find(file.sourceUrl);
+            if (pending != sm_instance->m_pendingAudio.end()) {
+                callback = std::move(pending->second);
+                sm_instance->m_pendingAudio.erase(pending);
+            }
+        }
+    }
+    if (callback) {
+        callback(file);
+    }
+}
+
+void WebViewScene::onDownloadFailed(Http* request, const DataFileInfo& file) {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    auto found = sm_downloadIngList.find(request);
+    if (found == sm_downloadIngList.end()) {
+        return;
+    }
+    sm_downloadIngList.erase(found);
+    if (sm_instance != nullptr) {
+        sm_instance->m_pendingAudio.erase(file.sourceUrl);
+    }
+}
+
+void WebViewScene::onAudioFinished(int audioId, const std::string&) {
+    std::string script;
+    engine::WeakPtr<WebViewScene> scene;
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        if (sm_instance == nullptr) {
+            return;
+        }
+        std::map<std::string, int>& playing = sm_instance->m_playingAudio;
+        auto entry = playing.begin();
+        while (entry != playing.end() && entry->second != audioId) {
+            ++entry;
+        }
+        if (entry == playing.end()) {
+            return;
+        }
+        std::map<std::string, std::string>& callbacks = sm_instance->m_audioCallbacks;
+        auto named = callbacks.find(entry->first);
+        if (named != callbacks.end() && !named->second.empty()) {
+            script = callText(named->second, entry->first);
+            callbacks.erase(named);
+        }
+        playing.erase(entry);
+        scene = sm_instance->m_self;
+    }
+    // handed over even on the main thread: this runs under the player's manager lock, and a
+    // page's answer may stop all audio
+    if (!script.empty()) {
+        postScript(scene, std::move(script));
+    }
+}
+
+void WebViewScene::stopAudio(const std::string& url) {
+    std::optional<int> stopped;
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        auto found = m_playingAudio.find(url);
+        if (found != m_playingAudio.end()) {
+            stopped = found->second;
+            m_playingAudio.erase(found);
+        }
+        // a download already running still completes and records its file
+        m_pendingAudio.erase(url);
+    }
+    if (stopped) {
+        PlayAudio::stop(*stopped);
+    }
+}
+
+void WebViewScene::stopAllAudio() {
+    PlayManager::StopAll();
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    m_playingAudio.clear();
+    m_pendingAudio.clear();
+}
+
+void WebViewScene::_stopAllAudio() {
+    std::vector<int> stopped;
+    std::string script;
+    engine::WeakPtr<WebViewScene> scene;
+    {
+        std::lock_guard<std::mutex> lock(sm_downloadMutex);
+        if (sm_instance == nullptr) {
+            return;
+        }
+        sm_instance->m_pendingAudio.clear();
+        if (sm_instance->m_playingAudio.empty()) {
+            return;
+        }
+        const std::map<std::string, std::string>& callbacks = sm_instance->m_audioCallbacks;
+        for (const auto& [url, audioId] : sm_instance->m_playingAudio) {
+            stopped.push_back(audioId);
+            auto named = callbacks.find(url);
+            script += callText(named != callbacks.end() ? named->second : std::string(), url);
+        }
+        sm_instance->m_audioCallbacks.clear();
+        sm_instance->m_playingAudio.clear();
+        scene = sm_instance->m_self;
+    }
+    // stopped outside the lock: the player may be reporting an end that waits for it
+    for (int audioId : stopped) {
+        PlayAudio::stop(audioId);
+    }
+    postScript(scene, std::move(script));
+}
+
+void WebViewScene::deleteAudio(const std::string& url) {
+    const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(url);
+    if (isRecorded(file)) {
+        DataTableFile::instance()->remove(file);
+    }
+}
+
+std::vector<std::string> WebViewScene::pendingAudioUrls() const {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    std::vector<std::string> urls;
+    for (const auto& entry : m_pendingAudio) {
+        urls.push_back(entry.first);
+    }
+    return urls;
+}
+
+std::map<std::string, int> WebViewScene::playingAudio() const {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    return m_playingAudio;
+}
+
+std::map<std::string, std::string> WebViewScene::audioCallbacks() const {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    return m_audioCallbacks;
+}
+
+size_t WebViewScene::downloadsInFlight() {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    return sm_downloadIngList.size();
+}
