@@ -12,6 +12,7 @@
 #include "engine/Value.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
+#include "net/Http.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -109,6 +110,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     auto* files = engine::FileUtils::getInstance();
     files->addSearchPath("shader");
     files->addSearchPath(writeFilePath());
+
+    // a rejected token brings the user back to sign-in
+    Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });
 
     if (engine::Scene* scene = firstScene()) {
         director->runWithScene(scene);

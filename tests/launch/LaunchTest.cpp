@@ -15,8 +15,12 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/ScaleTo.h"
+#include "host/Host.h"
+#include "host/TestHost.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
+#include "net/Http.h"
+#include "net/WorkerThreads.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -172,6 +176,34 @@ TEST_F(Launch, TheBackgroundStopsFramesAndTheForegroundStartsThemAgain) {
 
 TEST_F(Launch, TheEntryIsTheProcesssApplication) {
     EXPECT_EQ(&m_app, engine::Application::getInstance());
+}
+
+}  // namespace
+
+namespace {
+
+// The launched app reacts to a rejected token by showing the login scene again.
+TEST_F(Launch, ARejectedTokenBringsTheSignedInUserBackToTheLoginScene) {
+    auto testHost = std::make_shared<host::TestHost>();
+    host::installHost(testHost);
+    Http::setServiceBaseUrl("http://service.test");
+    Http::registerHostCallbacks();
+    signIn("u-3", true);
+    ASSERT_TRUE(launchOn({1280, 720}));
+    ASSERT_NE(nullptr,
+              dynamic_cast<WumbleUpdateScene*>(Director::getInstance()->getRunningScene()));
+
+    const std::string url = "http://service.test/api/card/app/list.do";
+    testHost->answerRequest(url, {true, R"({"success":false,"code":"JWT_ERROR_AUTHORIZATION"})"});
+    Http::Parameters parameters{{"cardType", "ABC"}};
+    Http::Post(url, &parameters, nullptr, nullptr, true);
+    testHost->waitIdle();
+    net::WorkerThreads::waitUntilIdle();
+    Director::getInstance()->runFrames(2);
+
+    EXPECT_NE(nullptr, dynamic_cast<LoginScene*>(Director::getInstance()->getRunningScene()));
+    EXPECT_FALSE(LoginScene::isLogined());
+    host::installHost(nullptr);
 }
 
 }  // namespace
