@@ -36,7 +36,9 @@ void Animate::update(float progress) {
     if (count == 0) {
         return;
     }
-    show(std::min(count - 1, static_cast<int>(progress * static_cast<float>(count))));
+    // a frame's end met to within rounding shows the next frame
+    const double units = static_cast<double>(progress) * count + 1e-4;
+    show(std::min(count - 1, static_cast<int>(units)));
 }
 
 void Animate::show(int index) {
