@@ -23,8 +23,8 @@ public:
     // The page has finished loading `url`; with no URL, the page shown.
     void finishLoading();
     void finishLoading(const std::string& url);
-    // The page navigates to `url` (a link, a script). Answers whether it loads; a URL the
-    // client keeps the page from becomes no page, and the client has been told of it.
+    // The page navigates to `url` (a link, a script). Answers whether it loads: the client
+    // may keep the page where it is, as it does for a URL of the interface scheme.
     bool navigate(const std::string& url);
 
     // Every URL loaded, by the web view or by navigation, in order.

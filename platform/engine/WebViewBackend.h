@@ -15,7 +15,7 @@ public:
     class Client {
     public:
         virtual ~Client() = default;
-        // The page is about to go to `url`; false keeps it where it is.
+        // The page (its main frame) is about to go to `url`; false keeps it where it is.
         virtual bool shouldStartLoading(const std::string& url) = 0;
         virtual void didFinishLoading(const std::string& url) = 0;
     };
