@@ -4,6 +4,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 
 namespace engine {
@@ -48,7 +49,9 @@ void Animate::show(int index) {
     }
     m_currentIndex = index;
     m_currentFrame = frames[static_cast<size_t>(index)];
-    if (Node* target = getTarget()) {
+    if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) {
+        sprite->setSpriteFrame(m_currentFrame);
+    } else if (Node* target = getTarget()) {
         target->setContentSize(m_currentFrame->getOriginalSize());
     }
 }

@@ -35,6 +35,7 @@ struct Rect {
     constexpr Rect() = default;
     constexpr Rect(float x, float y, float width, float height)
         : origin(x, y), size(width, height) {}
+    constexpr bool operator==(const Rect& other) const = default;
 
     constexpr float getMinX() const { return origin.x; }
     constexpr float getMaxX() const { return origin.x + size.width; }

@@ -3,6 +3,8 @@
 #include "engine/FileUtils.h"
 #include "engine/ImageSize.h"
 #include "engine/Log.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
 
 namespace engine {
 
@@ -14,6 +16,40 @@ Sprite* Sprite::create() {
 Sprite* Sprite::create(const std::string& fileName) {
     auto* sprite = new Sprite();
     return finishCreate(sprite, sprite->initWithFile(fileName));
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (frame == nullptr) {
+        log(LogPriority::Error, "engine", "Sprite: no sprite frame " + frameName);
+        return nullptr;
+    }
+    auto* sprite = new Sprite();
+    if (!sprite->init()) {
+        return finishCreate(sprite, false);
+    }
+    sprite->setSpriteFrame(frame);
+    return finishCreate(sprite, true);
+}
+
+Sprite::~Sprite() {
+    if (m_spriteFrame != nullptr) {
+        m_spriteFrame->release();
+    }
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame == m_spriteFrame) {
+        return;
+    }
+    if (frame != nullptr) {
+        frame->retain();
+        setContentSize(frame->getOriginalSize());
+    }
+    if (m_spriteFrame != nullptr) {
+        m_spriteFrame->release();
+    }
+    m_spriteFrame = frame;
 }
 
 bool Sprite::init() {

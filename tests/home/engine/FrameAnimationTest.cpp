@@ -148,7 +148,20 @@ TEST_F(FrameAnimationTest, AnimateShowsEachFrameForItsTimeAndRepeatForeverStarts
         EXPECT_FALSE(forever->isDone());
     }
     EXPECT_EQ(engine::Size(6, 6), sprite->getContentSize());  // the frame shown
+    ASSERT_NE(nullptr, sprite->getSpriteFrame());
+    EXPECT_EQ(engine::Rect(4, 0, 6, 6), sprite->getSpriteFrame()->getRect());
     m_director->setAnimationInterval(1.0 / 60.0);
+}
+
+TEST_F(FrameAnimationTest, ASpriteMadeFromAFrameNameShowsThatFrame) {
+    writeSheet(m_dir + "named.plist", {{"star.png", "{{2,3},{5,7}}", "{5,7}"}});
+    ASSERT_TRUE(m_cache->addSpriteFramesWithFile("named.plist"));
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("star.png");
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(engine::Size(5, 7), sprite->getContentSize());
+    EXPECT_EQ(engine::Rect(2, 3, 5, 7), sprite->getSpriteFrame()->getRect());
+    EXPECT_EQ(nullptr, engine::Sprite::createWithSpriteFrameName("missing.png"));
+    m_cache->removeSpriteFrames();
 }
 
 TEST_F(FrameAnimationTest, ActionFloatHandsOnEveryStepAndEndsOnTheLastValue) {
