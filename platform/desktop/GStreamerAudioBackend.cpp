@@ -86,11 +86,14 @@ struct GStreamerAudioBackend::Impl {
         return GST_BUS_DROP;
     }
 
-    // On a streaming thread: the end is reported here, the teardown runs on the worker.
+    // On a streaming thread: the end is reported here, the teardown runs on the worker. The
+    // teardown is queued first: it cannot finish before this handler has returned, so anyone
+    // who waits for the worker also waits for the report to be over.
     void finish(const PlaybackPtr& playback, bool completed) {
         if (!playback->live || playback->finished.exchange(true)) {
             return;  // still starting (start sees the failure itself), or already over
         }
+        tearDownLater(playback);
         playbacks.with([&](auto& all) {
             auto found = all.find(playback->audioId);
             if (found != all.end() && found->second == playback) {
@@ -100,7 +103,6 @@ struct GStreamerAudioBackend::Impl {
         if (playback->ended) {
             playback->ended(completed);
         }
-        tearDownLater(playback);
     }
 
     void tearDownLater(const PlaybackPtr& playback) {

@@ -32,7 +32,8 @@ public:
     void resume(int audioId) override;
     void stop(int audioId) override;
 
-    // Returns once every state change and teardown asked for so far has run.
+    // Returns once every state change and teardown asked for so far has run, and with them
+    // the finish callbacks of the playbacks torn down. Not from a finish callback.
     void waitIdle();
     const std::string& sinkDescription() const;
 
