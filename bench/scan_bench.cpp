@@ -1,0 +1,187 @@
+// Main thread only.
+// scan_to_play_20k_us: p50 microseconds from an NFC scanCard of a card whose audio list is
+// cached to the start of its playback, with 20,000 cards in the catalogue (every card's list
+// and file stored); scan_to_play_20k_p99_us its p99. scan_to_play_2k_us: the same with 2,000
+// cards, and scan_to_play_scaling the 20,000-card p50 over the 2,000-card p50.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/Helpers.h"
+#include "cardgame/WumbleMainScene.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "store/DataBase.h"
+#include "store/DataCardBatchInfo.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardAudio.h"
+#include "store/DataTableFile.h"
+#include "store/DataTableKeyValue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScans = 5000;
+// the cards laid during the measurement, each laid once before it to fill the memory cache
+constexpr int kLaidCards = 500;
+// distinct files on disk that the stored file records point at
+constexpr int kFilesOnDisk = 16;
+constexpr const char* kBase = "http://service.bench";
+
+std::string g_benchDir;
+std::chrono::steady_clock::time_point g_started;
+
+// Plays nothing; notes when the engine asked it to start.
+class StartClock : public engine::AudioBackend {
+public:
+    bool start(int, const std::string&, bool, float, EndHandler) override {
+        g_started = std::chrono::steady_clock::now();
+        return true;
+    }
+    void pause(int) override {}
+    void resume(int) override {}
+    void stop(int) override {}
+};
+
+std::string makeBenchDir() {
+    const char* base = std::getenv("WUMBLE_BENCH_DIR");
+    std::string root = base != nullptr && *base ? base : fs::temp_directory_path().string();
+    fs::create_directories(root);
+    std::string pattern = root + "/wumble-scan-bench-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made != nullptr ? std::string(made) + "/" : std::string();
+}
+
+std::string cardId(int n) {
+    return "card-" + std::to_string(n);
+}
+
+// A catalogue of `cards` cards over the shown groups, each with one to four audios whose
+// list is fresh in the store and whose files are recorded and on disk.
+void fillStore(int cards) {
+    const std::string dir = g_benchDir + "cards-" + std::to_string(cards) + "/";
+    auto* files = engine::FileUtils::getInstance();
+    files->setWritablePath(dir);
+    files->setSearchPaths({dir});
+    DataBase::instance()->init();
+    DataTableCard::instance()->init();
+    DataTableCardAudio::instance()->init();
+    DataTableFile::instance()->init();
+    DataTableKeyValue::instance()->init();
+    for (int f = 0; f < kFilesOnDisk; ++f) {
+        std::ofstream(dir + "file-" + std::to_string(f) + ".mp3") << "ID3";
+    }
+    const long now = static_cast<long>(std::time(nullptr));
+    auto* database = DataBase::instance();
+    database->exec("BEGIN");
+    for (int n = 1; n <= cards; ++n) {
+        const std::string id = cardId(n);
+        const std::string& group = DataCardBatchInfo::s_batchIdList[n % 6];
+        DataTableCard::instance()->insert(DataCardInfo(id, group, n, "", ""));
+        for (int k = 0; k <= n % 4; ++k) {
+            const std::string url =
+                std::string(kBase) + "/files/audio/" + id + "-" + std::to_string(k) + ".mp3";
+            DataTableCardAudio::instance()->insert(DataCardAudioInfo(
+                id + "-audio-" + std::to_string(k), id, url, "0123456789abcdef0123456789abcdef",
+                DataCardAudioInfo::MainAudio));
+            DataFileInfo file;
+            file.fileId = id + "-file-" + std::to_string(k);
+            file.sourceUrl = url;
+            file.fileName = "file-" + std::to_string((n + k) % kFilesOnDisk) + ".mp3";
+            file.fileMd5 = "0123456789abcdef0123456789abcdef";
+            DataTableFile::instance()->insert(file);
+        }
+        database->exec("INSERT INTO table_key_value(_key, _value, date) VALUES(?, ?, ?)",
+                       {std::string(WumbleMainScene::sm_checkoutCardAudioUpdateKey) + id,
+                        std::string("true"), static_cast<long long>(now)});
+    }
+    database->exec("COMMIT");
+}
+
+void BM_scan_to_play(benchmark::State& state, int cards, std::vector<double>& samples) {
+    fillStore(cards);
+    WumbleMainScene::resetScanState();
+    std::mt19937 random(static_cast<unsigned>(cards));
+    std::vector<int> laid;
+    for (int i = 0; i < kLaidCards; ++i) {
+        laid.push_back(1 + static_cast<int>(random() % static_cast<unsigned>(cards)));
+    }
+    for (int number : laid) {
+        WumbleMainScene::scanCard(number);  // the list is in memory from now on
+    }
+    engine::LogBuffer::clear();
+    samples.clear();
+    size_t next = 0;
+    for (auto _ : state) {
+        const int number = laid[next++ % laid.size()];
+        const auto start = std::chrono::steady_clock::now();
+        WumbleMainScene::scanCard(number);
+        const double elapsed = std::chrono::duration<double>(g_started - start).count();
+        samples.push_back(elapsed * 1e6);
+        state.SetIterationTime(elapsed);
+        if (next % 1000 == 0) {
+            engine::LogBuffer::clear();
+        }
+    }
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Director::getInstance();  // this thread is the main thread
+    engine::LogBuffer::setEcho(false);
+    g_benchDir = makeBenchDir();
+    if (g_benchDir.empty()) {
+        std::fprintf(stderr, "scan_bench: no folder for the database files\n");
+        return 1;
+    }
+    engine::AudioEngine::setBackend(std::make_shared<StartClock>());
+    srand48(7);
+
+    std::vector<double> small;
+    std::vector<double> large;
+    benchmark::RegisterBenchmark(
+        "scan_to_play_2k", [&](benchmark::State& state) { BM_scan_to_play(state, 2000, small); })
+        ->UseManualTime()
+        ->Iterations(kScans);
+    benchmark::RegisterBenchmark(
+        "scan_to_play_20k", [&](benchmark::State& state) { BM_scan_to_play(state, 20000, large); })
+        ->UseManualTime()
+        ->Iterations(kScans);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::AudioEngine::setBackend(nullptr);
+
+    const double small50 = percentile(small, 0.5);
+    const double large50 = percentile(large, 0.5);
+    std::printf("scan_to_play_2k_us: %.1f\n", small50);
+    std::printf("scan_to_play_20k_us: %.1f\n", large50);
+    std::printf("scan_to_play_20k_p99_us: %.1f\n", percentile(large, 0.99));
+    std::printf("scan_to_play_scaling: %.3f\n", small50 > 0 ? large50 / small50 : 0.0);
+    std::error_code error;
+    fs::remove_all(g_benchDir, error);
+    return small.empty() || large.empty() ? 1 : 0;
+}
