@@ -4,6 +4,7 @@
 
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
+#include "bridge/HostCallbacks.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -110,6 +111,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     auto* files = engine::FileUtils::getInstance();
     files->addSearchPath("shader");
     files->addSearchPath(writeFilePath());
+
+    // the host may report devices, connectivity and answers from now on
+    hostcallbacks::registerAll();
+    Http::registerHostCallbacks();
 
     // a rejected token brings the user back to sign-in
     Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });

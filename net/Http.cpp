@@ -170,7 +170,7 @@ Http* Http::Post(const std::string& url, const Parameters* parameters, SuccessCa
 
 Http* Http::request(bool post, const std::string& url, const Parameters* parameters,
                     SuccessCallBack success, FinalCallBack final, bool useCache) {
-    registerHostCallbacks();
+    ensureHostCallbacks();
     const std::string parameterText = parseParameter(parameters);
     const std::string key = strToSqlStr(url) + parameterText;
 

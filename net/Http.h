@@ -72,6 +72,8 @@ public:
     static void HttpDownloadFinal(const std::string& id, const std::string& message);
     // Hands the five reports to the host's callback registry; done on first use too.
     static void registerHostCallbacks();
+    // The same, once per process: requests and downloads call it first.
+    static void ensureHostCallbacks();
 
     // The web service's base URL: the build setting unless the program sets another.
     static void setServiceBaseUrl(const std::string& url);

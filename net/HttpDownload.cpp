@@ -58,7 +58,7 @@ size_t Http::runningDownloads() {
 Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaultSuffix,
                          DownloadSuccessCallBack success, DownloadFinalCallBack final,
                          DownloadProgressCallBack progress) {
-    registerHostCallbacks();
+    ensureHostCallbacks();
     const DataTableFile* files = DataTableFile::instance();
     for (int attempt = 0; attempt < kMostStaleRecords; ++attempt) {
         DataFileInfo recorded = files->findBySourceUrl(sourceUrl);

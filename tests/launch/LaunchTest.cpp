@@ -16,6 +16,8 @@
 #include "engine/Log.h"
 #include "engine/ScaleTo.h"
 #include "host/Host.h"
+#include "host/NativeMethods.h"
+#include "host/NativeRegistry.h"
 #include "host/TestHost.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
@@ -204,6 +206,22 @@ TEST_F(Launch, ARejectedTokenBringsTheSignedInUserBackToTheLoginScene) {
     EXPECT_NE(nullptr, dynamic_cast<LoginScene*>(Director::getInstance()->getRunningScene()));
     EXPECT_FALSE(LoginScene::isLogined());
     host::installHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Launch, HandsTheHostEveryCallbackItReportsThrough) {
+    const host::NativeMethod reports[] = {host::natives::kNetStateChange, host::natives::kScanCard,
+                                          host::natives::kHttpResponse};
+    for (const auto& report : reports) {
+        host::unregisterNative(report.className, report.name);
+    }
+    ASSERT_TRUE(launchOn({1280, 720}));
+    for (const auto& report : reports) {
+        EXPECT_TRUE(host::isNativeRegistered(report.className, report.name)) << report.name;
+    }
 }
 
 }  // namespace
