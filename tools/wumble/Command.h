@@ -1,0 +1,33 @@
+// Any thread (a value).
+#pragma once
+
+#include <optional>
+#include <string>
+
+// One line of the desktop program's input: what the user does to the phone and its devices.
+struct Command {
+    enum class Kind {
+        None,  // an empty line or a comment
+        Nfc,
+        Frame,
+        ReaderConnect,
+        ReaderDisconnect,
+        ReaderCard,
+        ReaderClear,
+        Network,
+        Call,
+        Wait,
+        Help,
+        Quit,
+    };
+
+    // Answers nothing, with the reason in `error`, for a line that is no command.
+    static std::optional<Command> parse(const std::string& line, std::string& error);
+    static const char* help();
+
+    Kind kind = Kind::None;
+    // the card number, or the host's code of a connectivity or call state
+    int number = 0;
+    double seconds = 0;
+    std::string hex;
+};
