@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "bridge/ListenerCell.h"
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 
 // The one bound listener of a state. Once bind or unbind has returned, the listener it
 // replaced is not running on another thread and is never called again.
@@ -37,5 +37,5 @@ public:
 
 private:
     using Cell = ListenerCell<Function>;
-    host::Guarded<std::shared_ptr<Cell>> m_cell;
+    base::Guarded<std::shared_ptr<Cell>> m_cell;
 };

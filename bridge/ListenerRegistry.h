@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bridge/ListenerCell.h"
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 
 // The live listeners of one kind, in order of creation. A walk runs over the listeners
 // registered when it began, with no lock held while a callback runs, so a callback may add
@@ -72,5 +72,5 @@ private:
         }
     }
 
-    host::Guarded<std::vector<Entry>> m_entries;
+    base::Guarded<std::vector<Entry>> m_entries;
 };

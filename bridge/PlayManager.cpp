@@ -6,7 +6,7 @@
 #include "bridge/PlayAudio.h"
 
 std::mutex PlayManager::sm_ManageStopMutex;
-host::Guarded<std::map<int, PlayManager::FinishCallback>> PlayManager::sm_finishCallBackList;
+base::Guarded<std::map<int, PlayManager::FinishCallback>> PlayManager::sm_finishCallBackList;
 
 int PlayManager::Manage(int id, const FinishCallback& callback) {
     sm_finishCallBackList.with(

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 
 // Keeps one end-of-audio callback per managed audio and stops them all at once.
 class PlayManager {
@@ -34,5 +34,5 @@ public:
 private:
     // Guards the map alone and is never held across a call out, so Manage (which a stored
     // callback may call under sm_ManageStopMutex) never waits for the callback's thread.
-    static host::Guarded<std::map<int, FinishCallback>> sm_finishCallBackList;
+    static base::Guarded<std::map<int, FinishCallback>> sm_finishCallBackList;
 };

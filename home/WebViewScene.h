@@ -11,7 +11,7 @@
 
 #include "app/BaseScene.h"
 #include "engine/Ref.h"
-#include "net/Guarded.h"
+#include "base/Guarded.h"
 #include "store/DataFileInfo.h"
 
 class Http;
@@ -92,7 +92,7 @@ protected:
     WebViewScene() = default;
 
 private:
-    using RequestBook = net::Guarded<std::map<Http*, WebRequestInfo>>;
+    using RequestBook = base::Guarded<std::map<Http*, WebRequestInfo>>;
 
     enum class Next { Command, StopUrl };
 

@@ -20,26 +20,24 @@
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
 
-net::Guarded<std::string>& Http::token = *new net::Guarded<std::string>;
-net::Guarded<std::map<const Http*, std::string>>& Http::sm_cacheKeyList =
-    *new net::Guarded<std::map<const Http*, std::string>>;
+base::Guarded<std::string>& Http::token = *new base::Guarded<std::string>;
+base::Guarded<std::map<const Http*, std::string>>& Http::sm_cacheKeyList =
+    *new base::Guarded<std::map<const Http*, std::string>>;
 
 namespace {
 
-using net::Guarded;
-
-Guarded<std::string>& serviceBase() {
-    static auto* base = new Guarded<std::string>(settings::kServiceBaseUrl);
-    return *base;
+base::Guarded<std::string>& serviceBase() {
+    static auto* url = new base::Guarded<std::string>(settings::kServiceBaseUrl);
+    return *url;
 }
 
-Guarded<Http::SceneCreator>& loginSceneCreator() {
-    static auto* creator = new Guarded<Http::SceneCreator>;
+base::Guarded<Http::SceneCreator>& loginSceneCreator() {
+    static auto* creator = new base::Guarded<Http::SceneCreator>;
     return *creator;
 }
 
-Guarded<std::function<long()>>& clockFunction() {
-    static auto* clock = new Guarded<std::function<long()>>;
+base::Guarded<std::function<long()>>& clockFunction() {
+    static auto* clock = new base::Guarded<std::function<long()>>;
     return *clock;
 }
 

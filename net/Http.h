@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "net/Guarded.h"
+#include "base/Guarded.h"
 #include "store/DataFileInfo.h"
 #include "store/DataWebServiceDataCacheInfo.h"
 
@@ -33,7 +33,7 @@ public:
     static constexpr const char* kTokenExpiredCode = "JWT_ERROR_AUTHORIZATION";
 
     // The service token; sent only to URLs of the web service.
-    static net::Guarded<std::string>& token;
+    static base::Guarded<std::string>& token;
 
     static Http* Get(const std::string& url, const Parameters* parameters, SuccessCallBack success,
                      FinalCallBack final, bool useCache);
@@ -112,7 +112,7 @@ private:
 
     // Class data is never destroyed: detached workers may outlive the statics at exit.
     // request object → cache key of the answer it waits for (asked with the cache only)
-    static net::Guarded<std::map<const Http*, std::string>>& sm_cacheKeyList;
+    static base::Guarded<std::map<const Http*, std::string>>& sm_cacheKeyList;
     // task id → running download; only under sm_downloadMutex
     static std::mutex& sm_downloadMutex;
     static std::map<std::string, Http*>& sm_downloadTaskList;

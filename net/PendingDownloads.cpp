@@ -2,8 +2,8 @@
 
 namespace net {
 
-Guarded<std::map<std::string, PendingDownloads::Entry>>& PendingDownloads::entries() {
-    static auto* registry = new Guarded<std::map<std::string, Entry>>;
+base::Guarded<std::map<std::string, PendingDownloads::Entry>>& PendingDownloads::entries() {
+    static auto* registry = new base::Guarded<std::map<std::string, Entry>>;
     return *registry;
 }
 

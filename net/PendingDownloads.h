@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "net/Guarded.h"
+#include "base/Guarded.h"
 
 namespace net {
 
@@ -26,7 +26,7 @@ public:
     static size_t size();
 
 private:
-    static Guarded<std::map<std::string, Entry>>& entries();
+    static base::Guarded<std::map<std::string, Entry>>& entries();
 };
 
 }  // namespace net

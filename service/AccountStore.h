@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "service/Guarded.h"
+#include "base/Guarded.h"
 
 namespace service {
 
@@ -87,7 +87,7 @@ private:
                                   std::chrono::seconds lifetime);
 
     Settings m_settings;
-    Guarded<Data> m_data;
+    base::Guarded<Data> m_data;
 };
 
 }  // namespace service

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "service/Guarded.h"
+#include "base/Guarded.h"
 
 namespace service {
 
@@ -43,7 +43,7 @@ public:
     std::optional<Fault> take(const std::string& path);
 
 private:
-    Guarded<std::map<std::string, Fault>> m_faults;
+    base::Guarded<std::map<std::string, Fault>> m_faults;
 };
 
 }  // namespace service

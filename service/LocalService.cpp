@@ -18,7 +18,7 @@
 #include "service/CatalogueAnswers.h"
 #include "service/Envelope.h"
 #include "service/FileFolder.h"
-#include "service/Guarded.h"
+#include "base/Guarded.h"
 #include "service/SampleData.h"
 
 namespace service {
@@ -117,9 +117,9 @@ struct LocalService::Impl {
     FileFolder files;
     AccountStore& accounts;
     std::unordered_map<std::string, Route> routes;
-    Guarded<std::shared_ptr<const Catalogue>> catalogue;
+    base::Guarded<std::shared_ptr<const Catalogue>> catalogue;
     FaultPlan faults;
-    Guarded<std::deque<RequestRecord>> records;
+    base::Guarded<std::deque<RequestRecord>> records;
     StopSignal stopSignal;
 
     std::unique_ptr<httplib::Server> server;

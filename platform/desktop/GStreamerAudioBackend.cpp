@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 #include "host/HostThread.h"
 
 namespace desktop {
@@ -57,7 +57,7 @@ struct GStreamerAudioBackend::Impl {
 
     Options options;
     std::string sink;
-    host::Guarded<std::map<int, PlaybackPtr>> playbacks;
+    base::Guarded<std::map<int, PlaybackPtr>> playbacks;
     host::HostThread worker;  // last: drained and joined before the rest goes
 
     static GstBusSyncReply onMessage(GstBus*, GstMessage* message, gpointer data) {

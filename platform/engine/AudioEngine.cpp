@@ -7,7 +7,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/audio/Guarded.h"
+#include "base/Guarded.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 
 namespace engine {
@@ -27,8 +27,8 @@ struct Playbacks {
     int nextId = 0;
 };
 
-audio::Guarded<Playbacks>& playbacks() {
-    static audio::Guarded<Playbacks> table;
+base::Guarded<Playbacks>& playbacks() {
+    static base::Guarded<Playbacks> table;
     return table;
 }
 

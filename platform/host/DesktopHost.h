@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 #include "host/Host.h"
 #include "host/HostThread.h"
 #include "host/HttpTransport.h"
@@ -77,7 +77,7 @@ private:
 
     std::shared_ptr<HttpTransport> m_transport;
     MethodTable m_methods;
-    Guarded<Devices> m_devices;
+    base::Guarded<Devices> m_devices;
     HostThread m_thread;
 };
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 #include "host/Host.h"
 
 namespace host {
@@ -32,7 +32,7 @@ public:
 
 private:
     using Key = std::tuple<std::string, std::string, std::string>;
-    Guarded<std::map<Key, std::shared_ptr<const Handler>>> m_methods;
+    base::Guarded<std::map<Key, std::shared_ptr<const Handler>>> m_methods;
 };
 
 }  // namespace host

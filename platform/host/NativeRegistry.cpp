@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 
 namespace host {
 
@@ -85,8 +85,8 @@ struct Entry {
 
 using Key = std::pair<std::string, std::string>;
 
-Guarded<std::map<Key, Entry>>& natives() {
-    static Guarded<std::map<Key, Entry>> table;
+base::Guarded<std::map<Key, Entry>>& natives() {
+    static base::Guarded<std::map<Key, Entry>> table;
     return table;
 }
 

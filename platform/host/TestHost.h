@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/Guarded.h"
+#include "base/Guarded.h"
 #include "host/Host.h"
 #include "host/HostThread.h"
 #include "host/MethodTable.h"
@@ -125,7 +125,7 @@ private:
     void deliver(std::function<void()> reply);
 
     MethodTable m_methods;
-    Guarded<State> m_state;
+    base::Guarded<State> m_state;
     HostThread m_thread;
 };
 

@@ -129,10 +129,11 @@ TEST_F(LateArrivalTest, TheCardGameStoppingAudioWhileThePageCommandsIsSafe) {
     WebViewScene::_stopAllAudio();
     deliver();
     EXPECT_TRUE(m_scene->playingAudio().empty());
-    // every text handed to the page is made of whole call texts of the module's audio
-    const std::vector<std::string> calls = {"onA(\"" + std::string(kAudioA) + "\");",
-                                            "(\"" + std::string(kAudioB) + "\");",
-                                            "onC(\"" + std::string(kAudioC) + "\");"};
+    // every text handed to the page is made of whole call texts of the module's audio; c may
+    // end without its name, when a stop of everything forgot it while c was downloading
+    const std::vector<std::string> calls = {
+        "onA(\"" + std::string(kAudioA) + "\");", "(\"" + std::string(kAudioB) + "\");",
+        "onC(\"" + std::string(kAudioC) + "\");", "(\"" + std::string(kAudioC) + "\");"};
     for (std::string script : scripts()) {
         for (const std::string& call : calls) {
             for (size_t at = script.find(call); at != std::string::npos; at = script.find(call)) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/audio/Guarded.h"
+#include "base/Guarded.h"
 
 namespace engine {
 
@@ -63,7 +63,7 @@ private:
         double defaultLength = kDefaultLength;
         bool tickPending = false;
     };
-    using SharedState = audio::Guarded<State>;
+    using SharedState = base::Guarded<State>;
 
     static void tick(const std::weak_ptr<SharedState>& weak);
     void scheduleTick();

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-namespace service {
+namespace base {
 
 // A value reachable only under its own lock.
 template <typename T>
@@ -12,7 +12,20 @@ class Guarded {
 public:
     Guarded() = default;
     explicit Guarded(T value) : m_value(std::move(value)) {}
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
 
+    T get() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_value;
+    }
+
+    void set(T value) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_value = std::move(value);
+    }
+
+    // `function` runs under the lock: it must not call anything that can take it again.
     template <typename Function>
     decltype(auto) with(Function&& function) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -27,7 +40,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    T m_value;
+    T m_value{};
 };
 
-}  // namespace service
+}  // namespace base
