@@ -339,10 +339,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::unique_ptr<CommandSource> source = options.script.empty()
-                                                ? std::make_unique<CommandSource>()
-                                                : std::make_unique<CommandSource>(options.script);
-    if (options.frames < 0 && !source->isOpen()) {
+    std::unique_ptr<CommandSource> source;
+    if (options.frames < 0) {
+        source = options.script.empty() ? std::make_unique<CommandSource>()
+                                        : std::make_unique<CommandSource>(options.script);
+    }
+    if (source && !source->isOpen()) {
         say("cannot read the script " + options.script);
         return 2;
     }
