@@ -45,12 +45,21 @@ std::string joinPieces(const std::vector<std::string>& pieces, const std::string
     return result;
 }
 
+// U+2028 or U+2029 in UTF-8 at `i`
+bool isLineSeparatorAt(const std::string& text, size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+           (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+            static_cast<unsigned char>(text[i + 2]) == 0xA9);
+}
+
 // deep enough for any answer we build; stops a dictionary that holds itself
 constexpr int kMaxJsonDepth = 64;
 
 void appendJsonText(std::string& out, const std::string& text) {
     out += '"';
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -79,6 +88,10 @@ void appendJsonText(std::string& out, const std::string& text) {
                     std::snprintf(escaped, sizeof(escaped), "\\u%04x",
                                   static_cast<unsigned>(static_cast<unsigned char>(c)));
                     out += escaped;
+                } else if (isLineSeparatorAt(text, i)) {
+                    // valid in JSON, but they end a line in older script engines
+                    out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
                 } else {
                     out += c;
                 }
@@ -175,6 +188,13 @@ int hexDigitValue(char c) {
 }
 
 }  // namespace
+
+std::string jsonQuoted(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendJsonText(out, text);
+    return out;
+}
 
 std::string strToSqlStr(const std::string& text) {
     return joinPieces(split(text, '"'), kQuotePlaceholder);

@@ -27,6 +27,10 @@ std::string sqlStrToStr(const std::string& text);
 std::string toString(const engine::Dictionary& dictionary);
 std::string toString(const engine::Ref* value);
 
+// `text` as a JSON string literal, which is a script string literal too: double-quoted,
+// with quotes, backslashes, control characters and U+2028/U+2029 escaped.
+std::string jsonQuoted(const std::string& text);
+
 // The app's writable directory, ending with "/"; fixed once found non-empty.
 const std::string& writeFilePath();
 std::string fullFilePath(const std::string& name);

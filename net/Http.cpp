@@ -235,7 +235,7 @@ void Http::HttpResponse(int state, const std::string& id, const std::string& sec
         return;
     }
     engine::logf(engine::LogPriority::Error, "main", "---------------> p_state: %d", state);
-    net::PendingRequests::Function picked =
+    net::PendingRequest::Function picked =
         state != 0 ? std::move(entry->answered) : std::move(entry->failed);
     entry.reset();
     net::WorkerThreads::start(

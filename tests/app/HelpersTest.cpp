@@ -118,9 +118,15 @@ TEST_F(Json, EscapesQuotesBackslashesAndControlCharactersInValuesAndKeys) {
         {"tab\there\r\b\f", R"("tab\there\r\b\f")"},
         {std::string_view("\x01\x1f", 2), R"("\u0001\u001f")"},
         {"\xE4\xB8\xAD\xE6\x96\x87 stays", "\"\xE4\xB8\xAD\xE6\x96\x87 stays\""},
+        // the line separators, escaped so that the text stays one script line
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         R"("a\u2028b\u2029")"},
+        {"cut\xE2\x80", "\"cut\xE2\x80\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.written, toString(text(std::string(c.raw))));
+        EXPECT_EQ(c.written, jsonQuoted(std::string(c.raw)));
     }
     auto* dictionary = engine::Dictionary::create();
     dictionary->setObject(text("v"), "we\"ird\\key\n");
