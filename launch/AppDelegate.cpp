@@ -5,12 +5,14 @@
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
 #include "bridge/HostCallbacks.h"
+#include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Value.h"
+#include "home/WebViewScene.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
 #include "net/Http.h"
@@ -115,6 +117,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // the host may report devices, connectivity and answers from now on
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
+
+    // a card's audio silences the web modules first
+    WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
 
     // a rejected token brings the user back to sign-in
     Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });

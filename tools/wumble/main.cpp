@@ -34,7 +34,6 @@
 #include "engine/GLView.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "home/WebViewScene.h"
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
 #include "net/Http.h"
@@ -424,7 +423,6 @@ int main(int argc, char** argv) {
     say(std::string("first scene ") + sceneName(director->getRunningScene()));
     reportView(*director);
 
-    WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
 
