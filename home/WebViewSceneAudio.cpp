@@ -248,8 +248,9 @@ void WebViewScene::_stopAllAudio() {
 }
 
 void WebViewScene::deleteAudio(const std::string& url) {
+    // a record whose file has gone goes too
     const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(url);
-    if (isRecorded(file)) {
+    if (!file.fileId.empty()) {
         DataTableFile::instance()->remove(file);
     }
 }

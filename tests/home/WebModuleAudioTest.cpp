@@ -263,5 +263,14 @@ TEST_F(WebModuleAudioTest, DeleteAudioRemovesTheFileAndItsRecord) {
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path));
 }
 
+TEST_F(WebModuleAudioTest, DeleteAudioRemovesARecordWhoseFileHasGone) {
+    open("Web_Month");
+    const DataFileInfo stale = recordFile(kAudioA, "file-a");
+    engine::FileUtils::getInstance()->removeFile(
+        engine::FileUtils::getInstance()->getWritablePath() + stale.fileName);
+    command("deleteAudio," + url(kAudioA));
+    EXPECT_TRUE(DataTableFile::instance()->find("file-a").fileId.empty());
+}
+
 }  // namespace
 }  // namespace hometest
