@@ -1,4 +1,5 @@
 #include "HomeFixture.h"
+#include "bridge/PlayAudio.h"
 #include "bridge/PlayManager.h"
 
 namespace hometest {
@@ -206,11 +207,21 @@ TEST_F(WebModuleAudioTest, StopAllOfTheCardGameTellsThePageOfEveryAudioInOneText
 }
 
 TEST_F(WebModuleAudioTest, NoModuleShownMeansStopAllOfTheCardGameDoesNothing) {
+    recordFile(kAudioA, "file-a");
+    // the card game's own sound is not a module's to stop
+    const int cardSound = PlayAudio::play("file-a.mp3");
+    ASSERT_NE(-1, cardSound);
     WebViewScene::_stopAllAudio();
+    EXPECT_TRUE(isPlaying(cardSound));
+
     open("Web_Month");
+    engine::HeadlessWebViewBackend* page = keepPage();
+    command("playAudio," + url(kAudioA) + ",onA");
     command("back");
     WebViewScene::_stopAllAudio();
     m_director->runFrames(2);
+    deliver();
+    EXPECT_TRUE(page->evaluatedScripts().empty());
 }
 
 TEST_F(WebModuleAudioTest, NothingPlaysDuringACall) {
