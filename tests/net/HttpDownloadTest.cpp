@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <fstream>
@@ -8,22 +7,13 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "OpenSslMd5.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 namespace {
 
-std::string opensslMd5(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    std::string text;
-    for (unsigned int k = 0; k < length; ++k) {
-        text.push_back("0123456789abcdef"[digest[k] >> 4]);
-        text.push_back("0123456789abcdef"[digest[k] & 15]);
-    }
-    return text;
-}
+using nettest::opensslMd5;
 
 bool onDisk(const std::string& path) {
     return engine::FileUtils::getInstance()->isFileExist(path);

@@ -1,27 +1,16 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "OpenSslMd5.h"
 #include "net/Md5.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
-std::string opensslMd5(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned int k = 0; k < length; ++k) {
-        text.push_back(hex[digest[k] >> 4]);
-        text.push_back(hex[digest[k] & 15]);
-    }
-    return text;
-}
+using nettest::opensslMd5;
 
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& data) {
     std::string path = dir + name;
