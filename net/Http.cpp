@@ -170,7 +170,7 @@ Http* Http::request(bool post, const std::string& url, const Parameters* paramet
                     SuccessCallBack success, FinalCallBack final, bool useCache) {
     ensureHostCallbacks();
     const std::string parameterText = parseParameter(parameters);
-    const std::string key = strToSqlStr(url) + parameterText;
+    const std::string key = cacheKey(url, parameters);
 
     if (useCache) {
         DataWebServiceDataCacheInfo cached = GetCache(url, parameters);
