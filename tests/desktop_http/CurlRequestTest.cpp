@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -117,6 +118,36 @@ TEST_F(CurlRequests, TheTokenTravelsAsABearerHeader) {
     // logged out: the same token is refused now
     EXPECT_NE(std::string::npos,
               post("/user/auth/logout.do", "", token).body.find("JWT_ERROR_AUTHORIZATION"));
+}
+
+// A web page may name any URL; one that sends the request on elsewhere gets no token along.
+TEST_F(CurlRequests, ARedirectToAnotherHostCarriesNoToken) {
+    std::string token = signIn();
+    std::atomic<bool> tokenCame{false};
+    httplib::Server redirector;
+    redirector.set_keep_alive_max_count(1);  // the transport keeps no connection to it open
+    const std::string elsewhere =
+        "http://localhost:" + std::to_string(service().port()) + "/api/card/app/type/list.do";
+    redirector.Get("/away", [&](const httplib::Request& request, httplib::Response& response) {
+        tokenCame = request.get_header_value("Authorization") == "Bearer " + token;
+        response.set_redirect(elsewhere);
+    });
+    int port = redirector.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread listener([&] { redirector.listen_after_bind(); });
+    while (!redirector.is_running()) {
+        std::this_thread::yield();
+    }
+
+    CurlTransport::Response response =
+        get("http://127.0.0.1:" + std::to_string(port) + "/away", token);
+    redirector.stop();
+    listener.join();
+    EXPECT_TRUE(tokenCame.load());
+    EXPECT_TRUE(response.answered) << response.error;
+    ASSERT_EQ(1u, service().requestCount("/api/card/app/type/list.do"));
+    EXPECT_FALSE(service().requests().back().bearerSent);
+    EXPECT_NE(std::string::npos, response.body.find("JWT_ERROR_AUTHORIZATION")) << response.body;
 }
 
 TEST_F(CurlRequests, ATokenThatWouldBreakTheHeaderIsNotSent) {
