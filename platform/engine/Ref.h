@@ -52,11 +52,16 @@ private:
 };
 
 // The second step of two-step creation: answers the object handed to the
-// autorelease pool when its init succeeded, else deletes it and answers null.
+// autorelease pool when its init succeeded, else gives it up and answers null.
+// A node that failed is cleaned up first: an action its init started holds it, and
+// must not outlive it.
 template <typename T>
 T* finishCreate(T* object, bool initialised) {
     if (!initialised) {
-        delete object;
+        if constexpr (requires { object->cleanup(); }) {
+            object->cleanup();
+        }
+        object->release();
         return nullptr;
     }
     object->autorelease();

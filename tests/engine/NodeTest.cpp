@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/ScaleTo.h"
 
 namespace {
 
@@ -40,6 +41,32 @@ TEST_F(NodeTree, CreateAnswersNullWhenInitFailsAndFreesTheObject) {
     m_director->runFrames(1);
     EXPECT_TRUE(created.expired());
     EXPECT_EQ(2, CountedNode::s_destroyed);
+}
+
+// Its init starts an action on itself, then fails.
+class FailingAfterAnAction : public Node {
+public:
+    static inline WeakPtr<Node> s_last;
+
+    static FailingAfterAnAction* create() {
+        auto* node = new FailingAfterAnAction();
+        return engine::finishCreate(node, node->init());
+    }
+    bool init() override {
+        s_last = WeakPtr<Node>(this);
+        runAction(engine::ScaleTo::create(0.5f, 2));
+        return false;
+    }
+};
+
+TEST_F(NodeTree, ANodeWhoseInitFailsTakesTheActionsItStartedWithIt) {
+    EXPECT_EQ(nullptr, FailingAfterAnAction::create());
+    EXPECT_EQ(0u, m_director->getActionManager()->getNumberOfRunningActionsInTarget(
+                      FailingAfterAnAction::s_last.get()));
+    m_director->runFrames(1);
+    EXPECT_TRUE(FailingAfterAnAction::s_last.expired());
+    // the action manager must hold nothing of the node it let go
+    m_director->end();
 }
 
 TEST_F(NodeTree, AParentOwnsItsChildren) {
