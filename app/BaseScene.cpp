@@ -17,8 +17,18 @@ void BaseScene::refreshActivityScene(const DataFileInfo& file) {
 }
 
 BaseScene::~BaseScene() {
-    // a scene that goes while still the activity scene (its subclass failed to
-    // initialise, or the app is ending) must not be told of later files
+    // for a scene let go without a cleanup (created, never run)
+    forgetActivityScene();
+}
+
+void BaseScene::cleanup() {
+    // before any subclass destructor runs: a worker telling this scene of a file is
+    // waited for, and no later one reaches it
+    forgetActivityScene();
+    engine::Scene::cleanup();
+}
+
+void BaseScene::forgetActivityScene() {
     std::lock_guard<std::mutex> lock(sm_activityMutex);
     BaseScene* self = this;
     sm_activityScene.compare_exchange_strong(self, nullptr);

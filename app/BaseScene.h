@@ -22,6 +22,8 @@ public:
 
     ~BaseScene() override;
     bool init() override;
+    // The scene is going: it stops being the activity scene while it is still whole.
+    void cleanup() override;
 
     // A file has just been downloaded. Runs on the download's worker thread: an
     // override hands any scene work to the main thread.
@@ -31,6 +33,8 @@ protected:
     BaseScene() = default;
 
 private:
+    void forgetActivityScene();
+
     static std::atomic<BaseScene*> sm_activityScene;
     // held while the activity scene is told of a file, and while it changes
     static std::mutex sm_activityMutex;

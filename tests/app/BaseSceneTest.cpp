@@ -7,11 +7,20 @@
 
 namespace {
 
+// Notes whether it is still the activity scene as its own destructor starts: a worker
+// could then reach refreshSource of a scene that is half gone.
 class PlainScene : public BaseScene {
 public:
+    static inline int s_stillActiveInDestructor = 0;
+
     static PlainScene* create(bool initSucceeds = true) {
         auto* scene = new PlainScene(initSucceeds);
         return engine::finishCreate(scene, scene->init());
+    }
+    ~PlainScene() override {
+        if (BaseScene::activityScene() == this) {
+            ++s_stillActiveInDestructor;
+        }
     }
     bool init() override { return BaseScene::init() && m_initSucceeds; }
 
@@ -66,6 +75,30 @@ TEST_F(ActivityScene, ASceneThatGoesWhileItIsTheActivitySceneIsForgotten) {
     // a subclass whose own init fails leaves no activity scene behind either
     EXPECT_EQ(nullptr, PlainScene::create(false));
     EXPECT_EQ(nullptr, BaseScene::activityScene());
+}
+
+TEST_F(ActivityScene, AGoingSceneStopsBeingTheActivitySceneBeforeItsOwnDestructor) {
+    struct {
+        const char* what;
+        void (*letGo)(engine::Director*);
+    } cases[] = {
+        {"the app ends",
+         [](engine::Director* director) {
+             director->replaceScene(PlainScene::create());
+             director->runFrames(1);
+             director->end();
+         }},
+        {"its init fails",
+         [](engine::Director*) { EXPECT_EQ(nullptr, PlainScene::create(false)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlainScene::s_stillActiveInDestructor = 0;
+        c.letGo(m_director);
+        m_director->runFrames(1);
+        EXPECT_EQ(nullptr, BaseScene::activityScene());
+        EXPECT_EQ(0, PlainScene::s_stillActiveInDestructor);
+    }
 }
 
 }  // namespace
