@@ -9,16 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr const char* kVoid = "()V";
-constexpr const char* kBoolean = "()Z";
-constexpr const char* kText1 = "(Ljava/lang/String;)V";
-constexpr const char* kText3 = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-constexpr const char* kText4 =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-
-std::string argument(const std::vector<std::string>& arguments, size_t index) {
-    return index < arguments.size() ? arguments[index] : std::string();
-}
+using namespace signatures;
 
 CallResult booleanResult(bool value) {
     CallResult result;
@@ -51,12 +42,11 @@ CallResult DesktopHost::callStatic(const std::string& className, const std::stri
 }
 
 void DesktopHost::installContract() {
-    m_methods.set(kAndroidClass, "createUUID", "()Ljava/lang/String;",
-                  [](const std::vector<std::string>&) {
-                      CallResult result;
-                      result.text = randomUuid();
-                      return result;
-                  });
+    m_methods.set(kAndroidClass, "createUUID", kText, [](const std::vector<std::string>&) {
+        CallResult result;
+        result.text = randomUuid();
+        return result;
+    });
     m_methods.set(kActivityClass, "ChangePort", kVoid, [this](const std::vector<std::string>&) {
         setOrientation(Orientation::Portrait);
         return CallResult{};
@@ -102,7 +92,7 @@ void DesktopHost::installContract() {
         m_devices.with([](auto& d) { d.scanning = false; });
         return CallResult{};
     });
-    m_methods.set(kBluePackageClass, "connect", kText1,
+    m_methods.set(kBluePackageClass, "connect", kOneText,
                   [this](const std::vector<std::string>& arguments) {
                       connectReader(argument(arguments, 0));
                       return CallResult{};
@@ -115,21 +105,22 @@ void DesktopHost::installContract() {
 
 void DesktopHost::installTransport() {
     std::shared_ptr<HttpTransport> transport = m_transport;
-    m_methods.set(kAndroidClass, "httpGet", kText3,
+    m_methods.set(kAndroidClass, "httpGet", kThreeTexts,
                   [transport](const std::vector<std::string>& arguments) {
                       const std::string id = argument(arguments, 2);
                       transport->get(argument(arguments, 0), argument(arguments, 1),
                                      [id](const HttpTransport::Response& r) { respond(id, r); });
                       return CallResult{};
                   });
-    m_methods.set(
-        kAndroidClass, "httpPost", kText4, [transport](const std::vector<std::string>& arguments) {
-            const std::string id = argument(arguments, 3);
-            transport->post(argument(arguments, 0), argument(arguments, 1), argument(arguments, 2),
-                            [id](const HttpTransport::Response& r) { respond(id, r); });
-            return CallResult{};
-        });
-    m_methods.set(kAndroidClass, "httpDownload", kText3,
+    m_methods.set(kAndroidClass, "httpPost", kFourTexts,
+                  [transport](const std::vector<std::string>& arguments) {
+                      const std::string id = argument(arguments, 3);
+                      transport->post(argument(arguments, 0), argument(arguments, 1),
+                                      argument(arguments, 2),
+                                      [id](const HttpTransport::Response& r) { respond(id, r); });
+                      return CallResult{};
+                  });
+    m_methods.set(kAndroidClass, "httpDownload", kThreeTexts,
                   [transport](const std::vector<std::string>& arguments) {
                       const std::string taskId = argument(arguments, 0);
                       transport->download(

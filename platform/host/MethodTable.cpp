@@ -18,6 +18,10 @@ void MethodTable::remove(const std::string& className, const std::string& method
     });
 }
 
+std::string argument(const std::vector<std::string>& arguments, size_t index) {
+    return index < arguments.size() ? arguments[index] : std::string();
+}
+
 bool MethodTable::has(const std::string& className, const std::string& method,
                       const std::string& signature) const {
     return m_methods.with([&](const auto& methods) {

@@ -13,6 +13,21 @@
 
 namespace host {
 
+// The signatures of the host contract's methods.
+namespace signatures {
+inline constexpr const char* kVoid = "()V";
+inline constexpr const char* kBoolean = "()Z";
+inline constexpr const char* kText = "()Ljava/lang/String;";
+inline constexpr const char* kOneText = "(Ljava/lang/String;)V";
+inline constexpr const char* kThreeTexts =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+inline constexpr const char* kFourTexts =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+}  // namespace signatures
+
+// The argument at `index`, or "" when the caller passed fewer.
+std::string argument(const std::vector<std::string>& arguments, size_t index);
+
 // The static methods a host offers, found by class, name and exact signature.
 class MethodTable {
 public:

@@ -12,15 +12,7 @@ namespace host {
 
 namespace {
 
-constexpr const char* kVoid = "()V";
-constexpr const char* kText1 = "(Ljava/lang/String;)V";
-constexpr const char* kText3 = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-constexpr const char* kText4 =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-
-std::string argument(const std::vector<std::string>& arguments, size_t index) {
-    return index < arguments.size() ? arguments[index] : std::string();
-}
+using namespace signatures;
 
 // Written beside the target and renamed into place, so no half file is ever seen there.
 bool writeWhole(const std::string& path, const std::string& content) {
@@ -59,30 +51,30 @@ void TestHost::installContract() {
     for (const char* method : {"listen", "openDevice", "stopScan", "deconnect"}) {
         m_methods.set(kBluePackageClass, method, kVoid, none);
     }
-    m_methods.set(kBluePackageClass, "connect", kText1, none);
+    m_methods.set(kBluePackageClass, "connect", kOneText, none);
     m_methods.set(kAndroidClass, "openNFC", kVoid, none);
     m_methods.set(kActivityClass, "ChangePort", kVoid, none);
     m_methods.set(kActivityClass, "ChangeLand", kVoid, none);
     setBooleanAnswer(kAndroidClass, "whetherSupportNFC", false);
     setBooleanAnswer(kAndroidClass, "whetherOpenNFC", false);
-    m_methods.set(kAndroidClass, "createUUID", "()Ljava/lang/String;",
-                  [this](const std::vector<std::string>&) {
-                      const int count =
-                          m_state.with([](State& state) { return ++state.uuidCount; });
-                      char text[40];
-                      std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", count);
-                      CallResult result;
-                      result.text = text;
-                      return result;
+    m_methods.set(kAndroidClass, "createUUID", kText, [this](const std::vector<std::string>&) {
+        const int count = m_state.with([](State& state) { return ++state.uuidCount; });
+        char text[40];
+        std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", count);
+        CallResult result;
+        result.text = text;
+        return result;
+    });
+    m_methods.set(
+        kAndroidClass, "httpGet", kThreeTexts, [this](const std::vector<std::string>& args) {
+            return request("GET", argument(args, 0), "", argument(args, 1), argument(args, 2));
+        });
+    m_methods.set(kAndroidClass, "httpPost", kFourTexts,
+                  [this](const std::vector<std::string>& args) {
+                      return request("POST", argument(args, 0), argument(args, 1),
+                                     argument(args, 2), argument(args, 3));
                   });
-    m_methods.set(kAndroidClass, "httpGet", kText3, [this](const std::vector<std::string>& args) {
-        return request("GET", argument(args, 0), "", argument(args, 1), argument(args, 2));
-    });
-    m_methods.set(kAndroidClass, "httpPost", kText4, [this](const std::vector<std::string>& args) {
-        return request("POST", argument(args, 0), argument(args, 1), argument(args, 2),
-                       argument(args, 3));
-    });
-    m_methods.set(kAndroidClass, "httpDownload", kText3,
+    m_methods.set(kAndroidClass, "httpDownload", kThreeTexts,
                   [this](const std::vector<std::string>& args) {
                       return download(argument(args, 0), argument(args, 1), argument(args, 2));
                   });
