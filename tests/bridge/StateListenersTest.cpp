@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -23,51 +24,65 @@ protected:
     }
 };
 
-TEST_F(StateListeners, ConnectivityCodesMapAndOnlyChangesAreTold) {
-    NetWorkStateListener::report(NetWorkStateListener::NetUnknown);
+// One host report after another: the state it leaves, and every value told so far.
+struct Step {
+    int code;
+    int state;
     std::vector<int> told;
-    bool onHostThread = true;
-    bindNetWorkStateListener([&](NetWorkStateListener::NetWorkState state) {
-        told.push_back(state);
-        onHostThread = onHostThread && m_host->isHostThread();
-    });
-    struct {
-        int code;
-        int state;
-        std::vector<int> told;
-    } steps[] = {
-        {1, 0, {0}},       {1, 0, {0}},          {7, 3, {0, 3}},          {-1, 3, {0, 3}},
-        {0, 2, {0, 3, 2}}, {2, 1, {0, 3, 2, 1}}, {3, 3, {0, 3, 2, 1, 3}},
-    };
-    for (const auto& step : steps) {
-        ASSERT_EQ(host::NativeCallResult::Called,
-                  m_host->fireAndWait(natives::kNetStateChange, {step.code}));
-        EXPECT_EQ(step.state, getNetWorkState()) << "code " << step.code;
-        EXPECT_EQ(step.told, told) << "code " << step.code;
-    }
-    EXPECT_TRUE(onHostThread);
-}
+};
 
-TEST_F(StateListeners, CallStateCodesMapAndOnlyChangesAreTold) {
-    PhoneStateListener::report(PhoneStateListener::PhoneIdle);
+TEST_F(StateListeners, ConnectivityAndCallStateCodesMapAndOnlyChangesAreTold) {
     std::vector<int> told;
     bool onHostThread = true;
-    bindPhoneStateListener([&](PhoneStateListener::PhoneState state) {
+    auto listener = [&](int state) {
         told.push_back(state);
         onHostThread = onHostThread && m_host->isHostThread();
-    });
-    struct {
-        int code;
-        int state;
-        std::vector<int> told;
-    } steps[] = {
-        {5, 0, {}},         {1, 1, {1}},       {1, 1, {1}},          {2, 2, {1, 2}},
-        {-3, 0, {1, 2, 0}}, {0, 0, {1, 2, 0}}, {2, 2, {1, 2, 0, 2}},
     };
-    for (const auto& step : steps) {
-        m_host->fireAndWait(natives::kPhoneStateChange, {step.code});
-        EXPECT_EQ(step.state, getPhoneState()) << "code " << step.code;
-        EXPECT_EQ(step.told, told) << "code " << step.code;
+    const struct {
+        const char* what;
+        host::NativeMethod report;
+        std::function<void()> start;  // from a known state, with the listener bound
+        std::function<int()> state;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"connectivity",
+         natives::kNetStateChange,
+         [&] {
+             NetWorkStateListener::report(NetWorkStateListener::NetUnknown);
+             bindNetWorkStateListener(listener);
+         },
+         [] { return static_cast<int>(getNetWorkState()); },
+         {{1, 0, {0}},
+          {1, 0, {0}},
+          {7, 3, {0, 3}},
+          {-1, 3, {0, 3}},
+          {0, 2, {0, 3, 2}},
+          {2, 1, {0, 3, 2, 1}},
+          {3, 3, {0, 3, 2, 1, 3}}}},
+        {"call state",
+         natives::kPhoneStateChange,
+         [&] {
+             PhoneStateListener::report(PhoneStateListener::PhoneIdle);
+             bindPhoneStateListener(listener);
+         },
+         [] { return static_cast<int>(getPhoneState()); },
+         {{5, 0, {}},
+          {1, 1, {1}},
+          {1, 1, {1}},
+          {2, 2, {1, 2}},
+          {-3, 0, {1, 2, 0}},
+          {0, 0, {1, 2, 0}},
+          {2, 2, {1, 2, 0, 2}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        c.start();
+        for (const Step& step : c.steps) {
+            ASSERT_EQ(host::NativeCallResult::Called, m_host->fireAndWait(c.report, {step.code}));
+            EXPECT_EQ(step.state, c.state()) << "code " << step.code;
+            EXPECT_EQ(step.told, told) << "code " << step.code;
+        }
     }
     EXPECT_TRUE(onHostThread);
 }
