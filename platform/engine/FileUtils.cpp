@@ -123,11 +123,6 @@ bool FileUtils::isFileExist(const std::string& filename) const {
     return !fullPathForFilename(filename).empty();
 }
 
-bool FileUtils::isDirectoryExist(const std::string& path) const {
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
-
 bool FileUtils::createDirectory(const std::string& path) const {
     if (path.empty()) {
         return false;
@@ -144,12 +139,6 @@ bool FileUtils::removeFile(const std::string& path) const {
     return fs::remove(path, error) && !error;
 }
 
-long FileUtils::getFileSize(const std::string& path) const {
-    std::error_code error;
-    auto size = fs::file_size(path, error);
-    return error ? -1 : static_cast<long>(size);
-}
-
 std::string FileUtils::getStringFromFile(const std::string& filename) const {
     std::string path = fullPathForFilename(filename);
     if (path.empty()) {
@@ -159,15 +148,6 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     std::ostringstream contents;
     contents << in.rdbuf();
     return contents.str();
-}
-
-bool FileUtils::writeStringToFile(const std::string& data, const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
 }
 
 }  // namespace engine

@@ -28,13 +28,10 @@ public:
     // The full path of an existing file, or "" when no search path holds it.
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
-    bool isDirectoryExist(const std::string& path) const;
     bool createDirectory(const std::string& path) const;
     bool removeFile(const std::string& path) const;
-    long getFileSize(const std::string& path) const;
 
     std::string getStringFromFile(const std::string& filename) const;
-    bool writeStringToFile(const std::string& data, const std::string& path) const;
 
 private:
     FileUtils();
