@@ -33,6 +33,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FreshTables.h"
 
 namespace scantest {
 
@@ -116,16 +117,9 @@ protected:
         Http::setServiceBaseUrl(kBase);
         Http::token.set("");
 
-        ASSERT_TRUE(DataBase::instance()->init());
-        DataTableCard::instance()->drop();
-        DataTableCardAudio::instance()->drop();
-        DataTableFile::instance()->drop();
-        DataTableWebServiceDataCache::instance()->drop();
+        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardAudio, DataTableFile,
+                                              DataTableWebServiceDataCache>()));
         DataBase::instance()->exec("DROP TABLE table_key_value");
-        ASSERT_TRUE(DataTableCard::instance()->init());
-        ASSERT_TRUE(DataTableCardAudio::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
         ASSERT_TRUE(DataTableKeyValue::instance()->init());
 
         m_backend = std::make_shared<RecordingBackend>();

@@ -28,6 +28,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FreshTables.h"
 #include "support/TestEnvironment.h"
 
 namespace hometest {
@@ -46,13 +47,8 @@ protected:
         engine::LogBuffer::clear();
         m_host = std::make_shared<host::TestHost>();
         host::installHost(m_host);
-        ASSERT_TRUE(DataBase::instance()->init());
-        DataTableUser::instance()->drop();
-        DataTableFile::instance()->drop();
-        DataTableWebServiceDataCache::instance()->drop();
-        ASSERT_TRUE(DataTableUser::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
+        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
+                                              DataTableWebServiceDataCache>()));
         Http::token.set(kToken);
         Http::setServiceBaseUrl(kBase);
         Http::registerHostCallbacks();

@@ -24,6 +24,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FreshTables.h"
 
 namespace {
 
@@ -99,13 +100,8 @@ protected:
         Http::setLoginSceneCreator([]() -> engine::Scene* { return LoginScene::create(); });
         Http::token.set("");
 
-        ASSERT_TRUE(DataBase::instance()->init());
-        DataTableUser::instance()->drop();
-        DataTableFile::instance()->drop();
-        DataTableWebServiceDataCache::instance()->drop();
-        ASSERT_TRUE(DataTableUser::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
+        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
+                                              DataTableWebServiceDataCache>()));
     }
 
     void TearDown() override {
