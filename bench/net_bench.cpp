@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Percentile.h"
 #include "app/Helpers.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -164,14 +165,6 @@ void BM_cache_hit(benchmark::State& state) {
     net::WorkerThreads::waitUntilIdle();
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,7 +215,7 @@ int main(int argc, char** argv) {
             double ours = *std::min_element(g_oursSeconds.begin(), g_oursSeconds.end());
             double openssl = *std::min_element(g_opensslSeconds.begin(), g_opensslSeconds.end());
             std::printf("md5_vs_openssl: %.3f\n", openssl / ours);
-            std::printf("cache_hit_us: %.1f\n", median(g_hitMicroseconds));
+            std::printf("cache_hit_us: %.1f\n", bench::median(g_hitMicroseconds));
         }
     }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Percentile.h"
 #include "app/Helpers.h"
 #include "cardgame/WumbleMainScene.h"
 #include "engine/AudioEngine.h"
@@ -138,15 +139,6 @@ void BM_scan_to_play(benchmark::State& state, int cards, std::vector<double>& sa
     }
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
-    return values[index];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,11 +167,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     engine::AudioEngine::setBackend(nullptr);
 
-    const double small50 = percentile(small, 0.5);
-    const double large50 = percentile(large, 0.5);
+    const double small50 = bench::percentile(small, 0.5);
+    const double large50 = bench::percentile(large, 0.5);
     std::printf("scan_to_play_2k_us: %.1f\n", small50);
     std::printf("scan_to_play_20k_us: %.1f\n", large50);
-    std::printf("scan_to_play_20k_p99_us: %.1f\n", percentile(large, 0.99));
+    std::printf("scan_to_play_20k_p99_us: %.1f\n", bench::percentile(large, 0.99));
     std::printf("scan_to_play_scaling: %.3f\n", small50 > 0 ? large50 / small50 : 0.0);
     std::error_code error;
     fs::remove_all(g_benchDir, error);

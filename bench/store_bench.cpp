@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Percentile.h"
 #include "engine/FileUtils.h"
 #include "store/DataBase.h"
 #include "store/DataTableCard.h"
@@ -170,14 +171,6 @@ void BM_insert_raw_transaction(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,16 +198,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    double insert = median(g_samples[InsertChosen]);
-    double anchor = median(g_samples[InsertTxn]);
-    std::printf("store_find_rfid_20k_us: %.2f\n", median(g_samples[FindRfid]));
-    std::printf("store_cache_find_10k_us: %.2f\n", median(g_samples[CacheFind]));
+    double insert = bench::median(g_samples[InsertChosen]);
+    double anchor = bench::median(g_samples[InsertTxn]);
+    std::printf("store_find_rfid_20k_us: %.2f\n", bench::median(g_samples[FindRfid]));
+    std::printf("store_cache_find_10k_us: %.2f\n", bench::median(g_samples[CacheFind]));
     std::printf("store_insert_us: %.2f\n", insert);
     std::printf("store_insert_txn_us: %.2f\n", anchor);
     std::printf("store_insert_vs_txn: %.2f\n", anchor > 0 ? insert / anchor : 0.0);
     for (size_t m = 1; m < std::size(kModes); ++m) {
         std::printf("store_insert_%s_us: %.2f\n", kModes[m].name,
-                    median(g_samples[InsertChosen + m]));
+                    bench::median(g_samples[InsertChosen + m]));
     }
 
     std::error_code error;
