@@ -43,8 +43,9 @@ TEST_F(ReaderAndDevices, ReaderTimelines) {
          {{0, "AB03002A"}, {0.5, "AB03002B"}, {3, "AB03002B"}, {3.5, "AB040000"}, {4, "AB03002B"}},
          {42, 43}},
         {"the card number is big-endian", {{0, "ab030129ff"}}, {297}},
+        // each would be the first report, so one taken as a report would keep 42 out
         {"another event, another marker or a short frame is ignored",
-         {{0, "AB05002A"}, {0.1, "0003002A"}, {0.2, "AB03002"}, {0.3, "AB03002A"}},
+         {{0, "AB05002B"}, {0.1, "0003002C"}, {0.2, "AB0300"}, {0.3, "AB03002A"}},
          {42}},
     };
     for (const Case& c : cases) {
