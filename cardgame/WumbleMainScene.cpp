@@ -299,6 +299,7 @@ void WumbleMainScene::playAudio(const DataCardAudioInfo& audio) {
     }
     const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(audio.fileUrl);
     if (onDevice(file)) {
+        sm_lastDownload = 0;  // a download still running must not cut this play off
         playRecordedFile(audio, file);
     } else if (!networkUsable()) {
         PlayManager::StopAll();
@@ -365,6 +366,7 @@ void WumbleMainScene::stopWebAudio() {
 }
 
 void WumbleMainScene::playOfflineTips(bool managed) {
+    sm_lastDownload = 0;
     const int audioId = PlayAudio::play(kOfflineTips);
     if (managed) {
         manage(audioId);

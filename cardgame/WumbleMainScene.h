@@ -101,7 +101,8 @@ private:
     // Downloads are known by a number of the flow's own: a finished download's request
     // object is reclaimed, and a new one may take its address.
     static std::map<std::uint64_t, DataCardAudioInfo> sm_pendingAudioDownloads;
-    static std::uint64_t sm_lastDownload;  // 0: none yet
+    // the download whose file plays when it lands; 0 when none, or a later play started
+    static std::uint64_t sm_lastDownload;
     static std::uint64_t sm_downloadCount;
     static bool sm_blueState;
 

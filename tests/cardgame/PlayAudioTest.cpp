@@ -172,6 +172,33 @@ TEST_F(CardAudioPlay, OnlyTheLaterOfTwoDownloadsPlays) {
     }
 }
 
+TEST_F(CardAudioPlay, ADownloadThatCompletesAfterALaterPlayStartedPlaysNothing) {
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "the later play is the offline tips" : "the later file is here");
+        TearDown();
+        SetUp();
+        const std::string later = offline ? "offlineTips.mp3" : recordFile("b0.mp3");
+        serveFile("files/a0.mp3");
+        m_host->holdReplies(true);
+        WumbleMainScene::playAudio(audio("a-0", "card-A", "files/a0.mp3"));
+        if (offline) {
+            setConnectivity(0);
+            WumbleMainScene::playAudio(audio("b-0", "card-B", "files/b0.mp3"));
+        } else {
+            WumbleMainScene::playAudio(audio("b-0", "card-B", "b0.mp3"));
+        }
+        const int playing = audioIdOf(later);
+        ASSERT_TRUE(isPlaying(playing));
+        m_host->holdReplies(false);
+        m_host->releaseReplies();
+        settle();
+        EXPECT_FALSE(
+            DataTableFile::instance()->findBySourceUrl(fileUrl("files/a0.mp3")).fileId.empty());
+        EXPECT_EQ(std::vector<std::string>{later}, played());
+        EXPECT_TRUE(isPlaying(playing));
+    }
+}
+
 TEST_F(CardAudioPlay, AFailedDownloadIsLoggedAndPlaysNothing) {
     WumbleMainScene::playAudio(audio("a-1", "card-A", "files/nowhere.mp3"));
     settle();
