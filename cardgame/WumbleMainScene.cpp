@@ -253,12 +253,18 @@ void WumbleMainScene::onAnswer(AnswerKind kind, int cardNumber, const std::strin
             kind == AnswerKind::Card ? "------------> 服务器错误\n" : "------------> 检查更新失败");
         return;
     }
-    auto& entry = sm_cardAudioCache[answer.cardId];
+    if (kind == AnswerKind::Card) {
+        sm_cardAudioCache[answer.cardId];
+    }
     if (!answer.hasAudioList) {
         return;  // the empty entry stays: the card plays nothing in this process
     }
-    std::vector<DataCardAudioInfo> stored = answer.store();
-    entry.insert(entry.end(), stored.begin(), stored.end());
+    const std::vector<DataCardAudioInfo> stored = answer.store();
+    if (!stored.empty()) {
+        // a resource answer without audios leaves no entry: the next scan reads the store
+        auto& entry = sm_cardAudioCache[answer.cardId];
+        entry.insert(entry.end(), stored.begin(), stored.end());
+    }
     DataTableKeyValue::instance()->set(DataKeyValueInfo(freshnessKey(answer.cardId), true, 0));
     if (answer.cardId != scannedCardId) {
         // scanning again would find no entry for the scanned card and ask once more, forever

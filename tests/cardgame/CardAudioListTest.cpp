@@ -272,13 +272,23 @@ TEST_F(CardAudioList, ACardAnswerWithoutAnAudioListSilencesTheCardForTheProcess)
 }
 
 TEST_F(CardAudioList, AnEmptyListIsLoggedAndPlaysNothing) {
-    addCard("ABC-02", "ABC", 102);
-    answer(kCardPath, 102, cardAnswer("ABC-02", {}));
-    WumbleMainScene::scanCard(102);
-    settle();
-    EXPECT_EQ(1, logCount("---------> Audio Size Is 0 \n"));
-    EXPECT_EQ("true", freshness("ABC-02").value);
-    EXPECT_TRUE(played().empty());
+    for (bool resource : {false, true}) {
+        SCOPED_TRACE(resource ? "resource answer" : "card answer");
+        restart();
+        addCard("ABC-02", resource ? "animal" : "ABC", 102);
+        if (resource) {
+            answer(kResourcePath, 102, R"({"success":true,"data":{"resourceId":"ABC-02"}})");
+        } else {
+            answer(kCardPath, 102, cardAnswer("ABC-02", {}));
+        }
+        WumbleMainScene::scanCard(102);
+        settle();
+        EXPECT_EQ(1, logCount("---------> Audio Size Is 0 \n"));
+        // a card answer leaves an empty entry; after a resource answer the store is read
+        EXPECT_EQ(resource ? 1 : 0, logCount("------------ ABC-02: 0 \n"));
+        EXPECT_EQ("true", freshness("ABC-02").value);
+        EXPECT_TRUE(played().empty());
+    }
 }
 
 TEST_F(CardAudioList, AnAnswerForAnotherCardIsStoredUnderItsIdAndDoesNotScanAgain) {
