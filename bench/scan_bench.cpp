@@ -44,6 +44,7 @@ constexpr const char* kBase = "http://service.bench";
 
 std::string g_benchDir;
 std::chrono::steady_clock::time_point g_started;
+bool g_missedPlayback = false;
 
 // Plays nothing; notes when the engine asked it to start.
 class StartClock : public engine::AudioBackend {
@@ -130,6 +131,11 @@ void BM_scan_to_play(benchmark::State& state, int cards, std::vector<double>& sa
         const int number = laid[next++ % laid.size()];
         const auto start = std::chrono::steady_clock::now();
         WumbleMainScene::scanCard(number);
+        if (g_started < start) {
+            g_missedPlayback = true;
+            state.SkipWithError("a scan started no playback");
+            break;
+        }
         const double elapsed = std::chrono::duration<double>(g_started - start).count();
         samples.push_back(elapsed * 1e6);
         state.SetIterationTime(elapsed);
@@ -175,5 +181,5 @@ int main(int argc, char** argv) {
     std::printf("scan_to_play_scaling: %.3f\n", small50 > 0 ? large50 / small50 : 0.0);
     std::error_code error;
     fs::remove_all(g_benchDir, error);
-    return small.empty() || large.empty() ? 1 : 0;
+    return g_missedPlayback || small.empty() || large.empty() ? 1 : 0;
 }
