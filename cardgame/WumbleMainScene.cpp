@@ -265,7 +265,11 @@ void WumbleMainScene::onAnswer(AnswerKind kind, int cardNumber, const std::strin
         auto& entry = sm_cardAudioCache[answer.cardId];
         entry.insert(entry.end(), stored.begin(), stored.end());
     }
-    DataTableKeyValue::instance()->set(DataKeyValueInfo(freshnessKey(answer.cardId), true, 0));
+    if (!DataTableKeyValue::instance()->set(
+            DataKeyValueInfo(freshnessKey(answer.cardId), true, 0))) {
+        // unstamped, the next lookup would ask again and be answered the same, forever
+        sm_cardAudioCache[answer.cardId];
+    }
     if (answer.cardId != scannedCardId) {
         // scanning again would find no entry for the scanned card and ask once more, forever
         engine::logf(kError, kTag, "-------> Answer CardId %s Is Not Scanned CardId %s \n",

@@ -291,6 +291,21 @@ TEST_F(CardAudioList, AnEmptyListIsLoggedAndPlaysNothing) {
     }
 }
 
+TEST_F(CardAudioList, AnEmptyAnswerThatCannotBeStampedDoesNotAskAgainForever) {
+    addCard("ABC-02", "animal", 102);
+    answer(kResourcePath, 102, R"({"success":true,"data":{"resourceId":"ABC-02"}})");
+    m_host->holdReplies(true);
+    WumbleMainScene::scanCard(102);
+    settle();
+    ASSERT_EQ(1u, m_host->heldReplies());
+    ASSERT_TRUE(DataBase::instance()->exec("DROP TABLE table_key_value"));
+    m_host->holdReplies(false);
+    m_host->releaseReplies();
+    settle();  // fails the test if the flow keeps asking
+    EXPECT_EQ(1, logCount("---------> Audio Size Is 0 \n"));
+    EXPECT_EQ(1u, requests().size());
+}
+
 TEST_F(CardAudioList, AnAnswerForAnotherCardIsStoredUnderItsIdAndDoesNotScanAgain) {
     addCard("ABC-02", "ABC", 102);
     answer(kCardPath, 102, cardAnswer("ABC-99", {"/files/other.mp3"}));
