@@ -254,7 +254,7 @@ void WumbleMainScene::onAnswer(AnswerKind kind, int cardNumber, const std::strin
         return;
     }
     if (kind == AnswerKind::Card) {
-        sm_cardAudioCache[answer.cardId];
+        sm_cardAudioCache[answer.cardId];  // made even when the answer lists nothing
     }
     if (!answer.hasAudioList) {
         return;  // the empty entry stays: the card plays nothing in this process
