@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "host/DesktopHost.h"
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
+#include "service/FileFolder.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
 #include "store/DataBase.h"
@@ -45,18 +45,11 @@ constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: a scan plays within a fraction of a second
 constexpr auto kGuard = std::chrono::seconds(60);
 
+// OpenSSL's MD5 of the file's bytes, as the service computes it.
 std::string md5OfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    std::string text;
-    for (unsigned int k = 0; k < length; ++k) {
-        text.push_back("0123456789abcdef"[digest[k] >> 4]);
-        text.push_back("0123456789abcdef"[digest[k] & 15]);
-    }
-    return text;
+    return service::md5Hex(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 // GStreamer playing for real (into a fake sink unless WUMBLE_AUDIO_SINK names another),
