@@ -1,7 +1,7 @@
 #include "app/AppOrientation.h"
 
-#include "engine/Director.h"
-#include "engine/GLView.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "host/Host.h"
 
 void setAppOrientation(bool portrait) {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/Scene.h"
+#include "engine/nodes/Scene.h"
 
 class DataFileInfo;
 

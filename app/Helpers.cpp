@@ -8,11 +8,11 @@
 #include <optional>
 #include <sstream>
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/Log.h"
-#include "engine/Value.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/core/Value.h"
 
 std::vector<std::string> split(const std::string& text, const std::string& delimiter) {
     std::vector<std::string> pieces;

@@ -20,9 +20,9 @@
 
 #include "Percentile.h"
 #include "app/Helpers.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "net/Http.h"
 #include "net/Md5.h"
 #include "net/WorkerThreads.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Percentile.h"
-#include "engine/FileUtils.h"
+#include "engine/core/FileUtils.h"
 #include "store/DataBase.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableWebServiceDataCache.h"

@@ -5,8 +5,8 @@
 #include "bridge/NFCDeviceListener.h"
 #include "bridge/NetWorkStateListener.h"
 #include "bridge/PhoneStateListener.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "host/NativeMethods.h"
 
 namespace hostcallbacks {

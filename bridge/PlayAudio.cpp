@@ -1,6 +1,6 @@
 #include "bridge/PlayAudio.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 
 using engine::AudioEngine;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "bridge/HostCalls.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "store/DataTableCardAudio.h"
 
 namespace {

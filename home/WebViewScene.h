@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/BaseScene.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
 #include "base/Guarded.h"
 #include "store/DataFileInfo.h"
 

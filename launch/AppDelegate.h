@@ -1,7 +1,7 @@
 // Main thread only.
 #pragma once
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 // The application entry: configures the view, registers the sign-in kits and opens
 // the first scene (the login scene when nobody is signed in, else the update scene).

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace net {
 

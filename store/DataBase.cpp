@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/FileUtils.h"
+#include "engine/core/FileUtils.h"
 
 std::mutex DataBase::sm_mutex;
 DataBase::Rows* DataBase::m_queryBack = nullptr;

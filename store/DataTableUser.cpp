@@ -4,7 +4,7 @@
 #include <functional>
 #include <unordered_set>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
 #include "store/TokenCipher.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "base/Guarded.h"
 #include "host/HostThread.h"
 

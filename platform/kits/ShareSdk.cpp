@@ -1,6 +1,6 @@
 #include "kits/ShareSdk.h"
 
-#include "engine/Value.h"
+#include "engine/core/Value.h"
 
 namespace sharesdk {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Director.h"
-#include "engine/GLView.h"
-#include "engine/Scene.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/nodes/Scene.h"
 
 namespace apptest {
 

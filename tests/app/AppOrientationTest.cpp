@@ -7,7 +7,7 @@
 
 #include "AppFixture.h"
 #include "app/AppOrientation.h"
-#include "engine/GLView.h"
+#include "engine/core/GLView.h"
 #include "host/Host.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "AppFixture.h"
 #include "app/BaseScene.h"
 #include "app/TouchAnswer.h"
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

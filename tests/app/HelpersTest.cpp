@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/Helpers.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Value.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Node.h"
+#include "engine/core/Value.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestAudioFiles.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "support/TestEnvironment.h"
 

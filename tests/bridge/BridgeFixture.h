@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bridge/HostCallbacks.h"
-#include "engine/Director.h"
+#include "engine/core/Director.h"
 #include "host/TestHost.h"
 
 namespace bridgetest {

@@ -10,7 +10,7 @@
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HexBytes.h"
 #include "bridge/NFCDeviceListener.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "host/NativeMethods.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cardgame/WumbleCardAudioAnswer.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

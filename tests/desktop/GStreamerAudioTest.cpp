@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "desktop/GStreamerAudioBackend.h"
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioFileLength.h"
 #include "support/TestEnvironment.h"
 

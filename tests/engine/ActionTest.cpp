@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/CallFunc.h"
-#include "engine/DelayTime.h"
-#include "engine/Node.h"
-#include "engine/ScaleTo.h"
-#include "engine/Sequence.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/nodes/Node.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/Director.h"
-#include "engine/GLView.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Director.h"
+#include "engine/core/Director.h"
 
 namespace {
 

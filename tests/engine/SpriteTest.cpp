@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/Button.h"
-#include "engine/FileUtils.h"
-#include "engine/ImageSize.h"
-#include "engine/Sprite.h"
-#include "engine/TouchDispatcher.h"
+#include "engine/ui/Button.h"
+#include "engine/core/FileUtils.h"
+#include "engine/textures/ImageSize.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/touch/TouchDispatcher.h"
 #include "support/TestEnvironment.h"
 
 namespace {

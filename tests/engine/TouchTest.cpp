@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/Button.h"
-#include "engine/Layer.h"
-#include "engine/TouchDispatcher.h"
-#include "engine/TouchListener.h"
+#include "engine/ui/Button.h"
+#include "engine/nodes/Layer.h"
+#include "engine/touch/TouchDispatcher.h"
+#include "engine/touch/TouchListener.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "HomeFixture.h"
 #include "SheetWriter.h"
 #include "cardgame/WumbleCardListScene.h"
-#include "engine/RepeatForever.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/textures/SpriteFrameCache.h"
 #include "home/MainScene.h"
 #include "home/WebModulePages.h"
 

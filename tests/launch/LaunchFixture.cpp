@@ -1,9 +1,9 @@
 #include "LaunchFixture.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
 #include "kits/KeyStore.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Geometry.h"
+#include "engine/core/Geometry.h"
 #include "launch/AppDelegate.h"
 
 namespace launchtest {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/BaseScene.h"
-#include "engine/Director.h"
+#include "engine/core/Director.h"
 #include "store/DataFileInfo.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "NetFixture.h"
 #include "OpenSslMd5.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 
 namespace {
 

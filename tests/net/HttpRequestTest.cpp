@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "NetFixture.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

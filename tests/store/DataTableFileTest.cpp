@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "StoreTest.h"
-#include "engine/FileUtils.h"
+#include "engine/core/FileUtils.h"
 #include "store/DataTableFile.h"
 #include "support/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "StoreTest.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "kits/KeyStore.h"
 #include "store/DataBase.h"
 #include "store/DataTableUser.h"

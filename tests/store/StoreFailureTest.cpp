@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "StoreTest.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
 #include "store/DataTableCardBatch.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/FileUtils.h"
+#include "engine/core/FileUtils.h"
 #include "kits/KeyStore.h"
 #include "store/DataBase.h"
 #include "store/DataTableCard.h"

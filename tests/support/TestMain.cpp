@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "TestEnvironment.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "kits/KeyStore.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/Director.h"
+#include "engine/core/Director.h"
 #include "engine/audio/AudioFileLength.h"
 
 namespace engine {

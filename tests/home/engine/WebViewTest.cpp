@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/GLView.h"
-#include "engine/HeadlessWebViewBackend.h"
-#include "engine/Scene.h"
-#include "engine/WebView.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/ui/HeadlessWebViewBackend.h"
+#include "engine/nodes/Scene.h"
+#include "engine/ui/WebView.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-#include "engine/DelayTime.h"
-
-namespace engine {
-
-DelayTime* DelayTime::create(float duration) {
-    return finishCreate(new DelayTime(duration), true);
-}
-
-}  // namespace engine

@@ -1,9 +1,0 @@
-#include "engine/TouchListener.h"
-
-namespace engine {
-
-TouchListener* TouchListener::create() {
-    return finishCreate(new TouchListener(), true);
-}
-
-}  // namespace engine

@@ -1,0 +1,91 @@
+// Main thread only. getScheduler()->performFunctionInMainThread may be called from any thread.
+#pragma once
+
+#include <thread>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Scheduler.h"
+#include "engine/touch/TouchDispatcher.h"
+
+namespace engine {
+
+class GLView;
+class Scene;
+
+// Owns the clock, the view and the running scene, and runs frames. Headless, a
+// frame advances the clock by the frame interval; tests drive frames and never sleep.
+class Director {
+public:
+    static Director* getInstance();
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    Scheduler* getScheduler() { return &m_scheduler; }
+    ActionManager* getActionManager() { return &m_actionManager; }
+    TouchDispatcher* getTouchDispatcher() { return &m_touchDispatcher; }
+
+    // One frame: the scheduler's work (handed-over functions first), the actions,
+    // the switch to a scene given to replaceScene, then the release of what the
+    // frame let go. Nothing runs while animation is stopped.
+    void mainLoop();
+    void runFrames(int count);
+    // Runs frames until at least `seconds` of engine time have passed.
+    void advance(double seconds);
+
+    double getTotalTime() const { return m_totalTime; }
+    unsigned long getTotalFrames() const { return m_totalFrames; }
+
+    // The frame interval.
+    void setAnimationInterval(double interval) { m_animationInterval = interval; }
+    double getAnimationInterval() const { return m_animationInterval; }
+    void startAnimation() { m_animating = true; }
+    void stopAnimation() { m_animating = false; }
+    bool isAnimating() const { return m_animating; }
+
+    // The thread that created the director is the main thread.
+    bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+
+    // Null until the host or the app installs one; the director keeps it.
+    GLView* getOpenGLView() const { return m_openGLView; }
+    void setOpenGLView(GLView* view);
+
+    void setContentScaleFactor(float factor) { m_contentScaleFactor = factor; }
+    float getContentScaleFactor() const { return m_contentScaleFactor; }
+
+    // The design resolution, and the part of it the frame shows (no view: nothing).
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+
+    // The first scene runs at once. A replacement waits for the end of the current
+    // frame: the old scene leaves, the new one enters, then the old one is released.
+    // The new scene has been created (and initialised) before the call.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return m_runningScene; }
+
+    // Ends the run at once: touches are cancelled, the scenes leave and are
+    // released, every action stops and the view goes. The director can run again.
+    void end();
+
+private:
+    Director();
+    void switchToNextScene();
+
+    Scheduler m_scheduler;
+    ActionManager m_actionManager;
+    TouchDispatcher m_touchDispatcher;
+    std::thread::id m_mainThread;
+    double m_animationInterval = 1.0 / 60.0;
+    double m_totalTime = 0;
+    unsigned long m_totalFrames = 0;
+    bool m_animating = true;
+    GLView* m_openGLView = nullptr;
+    float m_contentScaleFactor = 1;
+    Scene* m_runningScene = nullptr;
+    Scene* m_nextScene = nullptr;
+};
+
+}  // namespace engine

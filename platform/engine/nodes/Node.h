@@ -1,0 +1,136 @@
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Action;
+class Scheduler;
+class TouchListener;
+
+// A node of the scene tree. A parent owns its children (it retains them); removing
+// a child releases it. Children are kept in drawing order: by local z order, then by
+// the order in which they were added. Positions are in the parent's space; the
+// anchor point (a fraction of the content size) is the point placed at the position.
+class Node : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    static Node* create();
+    ~Node() override;
+
+    // The second step of creation; answering false makes create() answer null.
+    virtual bool init();
+
+    void addChild(Node* child);
+    void addChild(Node* child, int localZOrder);
+    void addChild(Node* child, int localZOrder, int tag);
+    void addChild(Node* child, int localZOrder, const std::string& name);
+    // Cleaning up stops the child's actions and scheduled functions.
+    void removeChild(Node* child, bool cleanupChild = true);
+    void removeAllChildren();
+    void removeFromParent();
+    void removeFromParentAndCleanup(bool cleanupNode);
+
+    Node* getParent() const { return m_parent; }
+    const std::vector<Node*>& getChildren() const { return m_children; }
+    size_t getChildrenCount() const { return m_children.size(); }
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+
+    void setTag(int tag) { m_tag = tag; }
+    int getTag() const { return m_tag; }
+    void setName(const std::string& name) { m_name = name; }
+    const std::string& getName() const { return m_name; }
+    void setLocalZOrder(int localZOrder);
+    int getLocalZOrder() const { return m_localZOrder; }
+
+    void setPosition(const Vec2& position) { m_position = position; }
+    void setPosition(float x, float y) { m_position = Vec2(x, y); }
+    const Vec2& getPosition() const { return m_position; }
+    float getPositionX() const { return m_position.x; }
+    float getPositionY() const { return m_position.y; }
+
+    void setAnchorPoint(const Vec2& anchor) { m_anchorPoint = anchor; }
+    const Vec2& getAnchorPoint() const { return m_anchorPoint; }
+    virtual void setContentSize(const Size& size) { m_contentSize = size; }
+    const Size& getContentSize() const { return m_contentSize; }
+
+    void setScale(float scale) { m_scaleX = m_scaleY = scale; }
+    void setScale(float scaleX, float scaleY);
+    void setScaleX(float scaleX) { m_scaleX = scaleX; }
+    void setScaleY(float scaleY) { m_scaleY = scaleY; }
+    // the horizontal scale; both are the same unless set apart
+    float getScale() const { return m_scaleX; }
+    float getScaleX() const { return m_scaleX; }
+    float getScaleY() const { return m_scaleY; }
+
+    void setVisible(bool visible) { m_visible = visible; }
+    bool isVisible() const { return m_visible; }
+
+    // Between local space (0,0 at the bottom left of the content) and the space of
+    // the scene at the root of the tree.
+    Vec2 convertToWorldSpace(const Vec2& localPoint) const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    // The content rectangle in the parent's space, and in the scene's.
+    Rect getBoundingBox() const;
+    Rect getWorldBoundingBox() const;
+
+    // On the stage: part of the running scene's tree.
+    bool isRunning() const { return m_running; }
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops actions and scheduled functions of this node and all below it.
+    virtual void cleanup();
+
+    // Actions wait while the node is off the stage and go on when it enters.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    size_t getNumberOfRunningActions() const;
+
+    // update(dt) every frame, until unscheduled or cleaned up.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    Scheduler* getScheduler() const;
+
+    // Touches reach a listener while its node is on the stage and visible; the
+    // node owns its listeners.
+    void addTouchListener(TouchListener* listener);
+    void removeTouchListener(TouchListener* listener);
+    const std::vector<TouchListener*>& getTouchListeners() const { return m_touchListeners; }
+
+protected:
+    Node() = default;
+
+private:
+    void insertChild(Node* child);
+    Vec2 toParentSpace(const Vec2& localPoint) const;
+
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children;
+    std::vector<TouchListener*> m_touchListeners;
+    std::string m_name;
+    int m_tag = kInvalidTag;
+    int m_localZOrder = 0;
+    Vec2 m_position;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    float m_scaleX = 1;
+    float m_scaleY = 1;
+    bool m_visible = true;
+    bool m_running = false;
+};
+
+}  // namespace engine

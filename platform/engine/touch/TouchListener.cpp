@@ -1,0 +1,9 @@
+#include "engine/touch/TouchListener.h"
+
+namespace engine {
+
+TouchListener* TouchListener::create() {
+    return finishCreate(new TouchListener(), true);
+}
+
+}  // namespace engine
