@@ -1,0 +1,31 @@
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/nodes/Layer.h"
+
+// The personal centre dialog as the scenes that show it see it. The dialog itself belongs to
+// the account module, which sits above the card game; the application entry installs its
+// creator at start-up, so the card game's home can show it without depending upward.
+class PersonalCenter : public engine::Layer {
+public:
+    using Creator = std::function<PersonalCenter*()>;
+
+    // Replaces any creator installed before; an empty one removes it.
+    static void setCreator(Creator creator);
+    // A new dialog, initialised and hidden; null when no creator is installed or init fails.
+    static PersonalCenter* create();
+
+    // Opens and closes the dialog with their animations; hide also saves an edited profile.
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // Shows a newly downloaded head picture (a file name in the writable directory).
+    virtual void refreshPersonalHead(const std::string& fileName) = 0;
+    // Called at the end of every hide.
+    virtual void setCloseCallBack(std::function<void()> callback) = 0;
+
+protected:
+    PersonalCenter() = default;
+};
