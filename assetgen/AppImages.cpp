@@ -58,9 +58,11 @@ const struct {
     const char* directory;
     std::uint32_t colour;
 } kWebModules[] = {
-    {"Web_Animal", 0x7bcb4a},        {"Web_ABC", 0x4f9ef0},           {"Web_Astronomy", 0x7d7fe8},
-    {"Web_Earth", 0x3fb6e8},         {"Web_WorldHistory", 0xeaa52a},  {"Web_HistoryChronology", 0xf19a5c},
-    {"Web_Paintings", 0xb57be8},     {"Web_Calendar", 0xff7a59},      {"Web_Api", 0x29b6d6},
+    {"Web_Animal", 0x7bcb4a},       {"Web_ABC", 0x4f9ef0},
+    {"Web_Astronomy", 0x7d7fe8},    {"Web_Earth", 0x3fb6e8},
+    {"Web_WorldHistory", 0xeaa52a}, {"Web_HistoryChronology", 0xf19a5c},
+    {"Web_Paintings", 0xb57be8},    {"Web_Calendar", 0xff7a59},
+    {"Web_Api", 0x29b6d6},
 };
 
 constexpr int kLoadingFrames = 25;
@@ -92,8 +94,7 @@ bool makePictures(const fs::path& assets, const Font& font) {
     bool ok = true;
     {
         Painter p(1920, 1080, font);
-        Drawings::landscape(p, Colour::hex(0x5cc3ff), Colour::hex(0xcff0ff),
-                            Colour::hex(0x7bcb4a));
+        Drawings::landscape(p, Colour::hex(0x5cc3ff), Colour::hex(0xcff0ff), Colour::hex(0x7bcb4a));
         ok &= p.writePng((assets / "BackgroundImage.png").string());
     }
     {

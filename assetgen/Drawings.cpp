@@ -400,8 +400,8 @@ void Drawings::symbol(Painter& p, Symbol kind, double cx, double cy, double s, C
 void Drawings::cloud(Painter& p, double cx, double cy, double width) {
     const double u = width / 10;
     const Colour shade = Colour::hex(0xdceefc);
-    const double puffs[][3] = {{-2.8, 0.6, 2.2}, {-0.6, -0.6, 2.9}, {2.2, 0.1, 2.4},
-                               {0.4, 1.2, 2.2}};
+    const double puffs[][3] = {
+        {-2.8, 0.6, 2.2}, {-0.6, -0.6, 2.9}, {2.2, 0.1, 2.4}, {0.4, 1.2, 2.2}};
     for (const auto& puff : puffs) {
         p.circle(cx + puff[0] * u, cy + puff[1] * u + u * 0.35, puff[2] * u);
         p.fill(shade);
@@ -473,8 +473,7 @@ void Drawings::landscape(Painter& p, Colour skyTop, Colour skyBottom, Colour hil
         const double x = w * (0.04 + i * 0.07), y = h * (0.9 + 0.04 * ((i * 7) % 3 - 1));
         for (int k = 0; k < 5; ++k) {
             const double angle = k * 2 * kPi / 5;
-            p.circle(x + std::cos(angle) * h * 0.009, y + std::sin(angle) * h * 0.009,
-                     h * 0.007);
+            p.circle(x + std::cos(angle) * h * 0.009, y + std::sin(angle) * h * 0.009, h * 0.007);
             p.fill(petals[i % 3]);
         }
         p.circle(x, y, h * 0.005);

@@ -49,8 +49,7 @@ public:
     // centred when there is no pictogram).
     static void button(Painter& p, Colour colour, bool round, Symbol symbol,
                        const std::string& text);
-    static void symbol(Painter& p, Symbol symbol, double cx, double cy, double size,
-                       Colour colour);
+    static void symbol(Painter& p, Symbol symbol, double cx, double cy, double size, Colour colour);
     // White puffs around (cx, cy), `width` wide.
     static void cloud(Painter& p, double cx, double cy, double width);
     // A smiling child's face in a circle of radius r.

@@ -51,9 +51,8 @@ std::unique_ptr<Font> Font::open(const std::string& path, std::string* error) {
     font->m_cairoFace = cairo_ft_font_face_create_for_ft_face(h.face, 0);
     FT_Reference_Face(h.face);
     static const cairo_user_data_key_t key{};
-    cairo_font_face_set_user_data(font->m_cairoFace, &key, h.face, [](void* ftFace) {
-        FT_Done_Face(static_cast<FT_Face>(ftFace));
-    });
+    cairo_font_face_set_user_data(font->m_cairoFace, &key, h.face,
+                                  [](void* ftFace) { FT_Done_Face(static_cast<FT_Face>(ftFace)); });
     return font;
 }
 
@@ -90,8 +89,7 @@ Font::Line Font::shape(const std::string& text, double size) const {
         if (hb_font_get_glyph_extents(m_handles->shaper, infos[i].codepoint, &extents)) {
             line.ascent = std::max(line.ascent, (extents.y_bearing + positions[i].y_offset) * unit);
             line.descent = std::max(
-                line.descent,
-                -(extents.y_bearing + extents.height + positions[i].y_offset) * unit);
+                line.descent, -(extents.y_bearing + extents.height + positions[i].y_offset) * unit);
         }
         x += positions[i].x_advance * unit;
         y -= positions[i].y_advance * unit;

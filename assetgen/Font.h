@@ -23,7 +23,7 @@ public:
     struct Line {
         std::vector<cairo_glyph_t> glyphs;  // origin at the left end of the baseline
         double width = 0;
-        double ascent = 0;  // of the ink above the baseline
+        double ascent = 0;   // of the ink above the baseline
         double descent = 0;  // of the ink below it, positive
     };
     // The glyphs of a UTF-8 text at `size` pixels.

@@ -7,8 +7,7 @@
 namespace assetgen {
 
 Colour Colour::hex(std::uint32_t rgb, double alpha) {
-    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0,
-            alpha};
+    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha};
 }
 
 Colour Colour::lighter(double amount) const {
@@ -39,8 +38,10 @@ void Painter::roundedRect(double x, double y, double w, double h, double radius)
     cairo_new_sub_path(m_context);
     cairo_arc(m_context, x + w - radius, y + radius, radius, -std::numbers::pi / 2, 0);
     cairo_arc(m_context, x + w - radius, y + h - radius, radius, 0, std::numbers::pi / 2);
-    cairo_arc(m_context, x + radius, y + h - radius, radius, std::numbers::pi / 2, std::numbers::pi);
-    cairo_arc(m_context, x + radius, y + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+    cairo_arc(m_context, x + radius, y + h - radius, radius, std::numbers::pi / 2,
+              std::numbers::pi);
+    cairo_arc(m_context, x + radius, y + radius, radius, std::numbers::pi,
+              3 * std::numbers::pi / 2);
     cairo_close_path(m_context);
 }
 

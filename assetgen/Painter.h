@@ -16,7 +16,7 @@ struct Colour {
     // 0xRRGGBB
     static Colour hex(std::uint32_t rgb, double alpha = 1);
     Colour lighter(double amount) const;  // towards white, 0 to 1
-    Colour darker(double amount) const;  // towards black, 0 to 1
+    Colour darker(double amount) const;   // towards black, 0 to 1
 };
 
 // A picture with a transparent ground, drawn with cairo; y grows downwards.

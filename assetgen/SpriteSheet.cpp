@@ -33,9 +33,13 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-std::string pair(int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; }
+std::string pair(int a, int b) {
+    return "{" + std::to_string(a) + "," + std::to_string(b) + "}";
+}
 
-std::string rect(int x, int y, int w, int h) { return "{" + pair(x, y) + "," + pair(w, h) + "}"; }
+std::string rect(int x, int y, int w, int h) {
+    return "{" + pair(x, y) + "," + pair(w, h) + "}";
+}
 
 }  // namespace
 
@@ -60,18 +64,17 @@ std::string SpriteSheet::plistText(const std::vector<std::string>& names,
         text += "      <key>frame</key>\n      <string>" + rect(x, y, w, h) + "</string>\n";
         text += "      <key>offset</key>\n      <string>{0,0}</string>\n";
         text += "      <key>rotated</key>\n      <false/>\n";
-        text += "      <key>sourceColorRect</key>\n      <string>" + rect(0, 0, w, h) +
-                "</string>\n";
+        text +=
+            "      <key>sourceColorRect</key>\n      <string>" + rect(0, 0, w, h) + "</string>\n";
         text += "      <key>sourceSize</key>\n      <string>" + pair(w, h) + "</string>\n";
         text += "    </dict>\n";
     }
     text += "  </dict>\n  <key>metadata</key>\n  <dict>\n";
     text += "    <key>format</key>\n    <integer>2</integer>\n";
-    text += "    <key>realTextureFileName</key>\n    <string>" + escaped(textureName) +
-            "</string>\n";
+    text +=
+        "    <key>realTextureFileName</key>\n    <string>" + escaped(textureName) + "</string>\n";
     text += "    <key>size</key>\n    <string>" + pair(width, height) + "</string>\n";
-    text += "    <key>textureFileName</key>\n    <string>" + escaped(textureName) +
-            "</string>\n";
+    text += "    <key>textureFileName</key>\n    <string>" + escaped(textureName) + "</string>\n";
     text += "  </dict>\n</dict>\n</plist>\n";
     return text;
 }

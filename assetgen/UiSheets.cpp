@@ -1,8 +1,7 @@
 #include "UiSheets.h"
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
+#include <initializer_list>
 
 #include "Drawings.h"
 #include "SpriteSheet.h"
@@ -132,14 +131,14 @@ void product(Painter& p) {
     Drawings::symbol(p, Symbol::Paw, w * 0.2, h * 0.62, h * 0.22, kWhite);
     Drawings::symbol(p, Symbol::Star, w * 0.5, h * 0.54, h * 0.22, kWhite);
     Drawings::symbol(p, Symbol::Globe, w * 0.8, h * 0.62, h * 0.22, kWhite);
-    p.word("放上卡片，听一听！", w / 2, h * 0.08, h * 0.09, kWhite, w * 0.9,
-           Colour::hex(0xff6f91), 3);
+    p.word("放上卡片，听一听！", w / 2, h * 0.08, h * 0.09, kWhite, w * 0.9, Colour::hex(0xff6f91),
+           3);
 }
 
 bool makeLogin(const fs::path& assets, const Font& font) {
     SpriteSheet sheet(font);
-    panelFrame(sheet.add("LoginBorder.png", 120, 120), Colour{1, 1, 1, 0.92},
-               Colour::hex(0x3ab5ff), 36, 6);
+    panelFrame(sheet.add("LoginBorder.png", 120, 120), Colour{1, 1, 1, 0.92}, Colour::hex(0x3ab5ff),
+               36, 6);
     Drawings::tile(sheet.add("LoginButton.png", 420, 120), Colour::hex(0xff9a2e), 56);
     Drawings::symbol(sheet.add("LoginEyeClose.png", 80, 56), Symbol::EyeClosed, 40, 30, 64,
                      Colour::hex(0x7a7a9a));
@@ -167,8 +166,7 @@ bool makeMain(const fs::path& assets, const Font& font) {
             {"MainIcoZorple.png", 340, 340, 0x29b6d6, false, Symbol::Rocket, "Zorple"},
             {"MainIcoEarth.png", 340, 340, 0x3fb6e8, false, Symbol::Globe, "地球"},
             {"MainIcoFamousPainting.png", 340, 340, 0xb57be8, false, Symbol::Painting, "名画"},
-            {"MainIcoHistoryOfTheWorld.png", 340, 340, 0xeaa52a, false, Symbol::Castle,
-             "世界历史"},
+            {"MainIcoHistoryOfTheWorld.png", 340, 340, 0xeaa52a, false, Symbol::Castle, "世界历史"},
             {"MainIcoMonth.png", 340, 340, 0xff7a59, false, Symbol::Calendar, "日历"},
             {"MainIcoPiano.png", 340, 340, 0x5c6bc0, false, Symbol::Piano, "钢琴"},
             {"MainIcoRhythmGame.png", 340, 340, 0xffb300, false, Symbol::Drum, "节奏游戏"},
@@ -214,12 +212,11 @@ bool makeDialog(const fs::path& assets, const Font& font) {
     radio(sheet.add("RedioButtonNormal.png", 48, 48), kWhite, false);
     radio(sheet.add("RedioButtonSelectedBlue.png", 48, 48), Colour::hex(0x3aa8ff), true);
     radio(sheet.add("RedioButtonSelectedOrange.png", 48, 48), Colour::hex(0xff9a2e), true);
-    panelFrame(sheet.add("SettingsContentBackground.png", 860, 360), kWhite,
-               Colour::hex(0xffd9a0), 36, 5);
+    panelFrame(sheet.add("SettingsContentBackground.png", 860, 360), kWhite, Colour::hex(0xffd9a0),
+               36, 5);
     toggle(sheet.add("SwichEnabled.png", 124, 64), true);
     toggle(sheet.add("SwichNormal.png", 124, 64), false);
-    panelFrame(sheet.add("TexteditBackground.png", 380, 64), kWhite, Colour::hex(0xffb45a), 30,
-               4);
+    panelFrame(sheet.add("TexteditBackground.png", 380, 64), kWhite, Colour::hex(0xffb45a), 30, 4);
     return sheet.write((assets / "Dialog.plist").string(), "Dialog.png");
 }
 
@@ -239,27 +236,23 @@ const GroupArt kGroups[] = {
     {"astronomy", "wumble_home_sky.png", 0x7d7fe8, Symbol::Planet, "天文", "天文"},
     {"earth", "wumble_home_earth.png", 0x3fb6e8, Symbol::Globe, "地球", "地球"},
     {"worldHistory", "wumble_home_history.png", 0xeaa52a, Symbol::Castle, "世界历史", "世界"},
-    {"historyChronology", "wumble_home_chinese.png", 0xf19a5c, Symbol::Pagoda, "中国历史",
-     "中国"},
+    {"historyChronology", "wumble_home_chinese.png", 0xf19a5c, Symbol::Pagoda, "中国历史", "中国"},
 };
 
 bool makeWumbleMain(const fs::path& assets, const Font& font) {
     SpriteSheet sheet(font);
-    addButtons(sheet, {
-                          {"wumble_back.png", 120, 120, 0xff9a2e, true, Symbol::Arrow, "返回"},
-                          {"wumble_icon_goback.png", 100, 100, 0xff9a2e, true, Symbol::Arrow,
-                           "返回"},
-                          {"guess_card_list_back.png", 120, 120, 0xff9a2e, true, Symbol::Arrow,
-                           "返回"},
-                          {"wumble_home_icon_gohome.png", 100, 100, 0x4fc24a, true,
-                           Symbol::House, "首页"},
-                          {"wumble_home_icon_blueteeth_yes.png", 100, 100, 0x3aa8ff, true,
-                           Symbol::Bluetooth, "蓝牙"},
-                          {"wumble_home_icon_nfc_on.png", 100, 100, 0x2ec76b, true, Symbol::Nfc,
-                           "NFC"},
-                          {"wumble_bluesearch_pic_blue.png", 240, 240, 0x3aa8ff, true,
-                           Symbol::Reader, "读卡器"},
-                      });
+    addButtons(
+        sheet,
+        {
+            {"wumble_back.png", 120, 120, 0xff9a2e, true, Symbol::Arrow, "返回"},
+            {"wumble_icon_goback.png", 100, 100, 0xff9a2e, true, Symbol::Arrow, "返回"},
+            {"guess_card_list_back.png", 120, 120, 0xff9a2e, true, Symbol::Arrow, "返回"},
+            {"wumble_home_icon_gohome.png", 100, 100, 0x4fc24a, true, Symbol::House, "首页"},
+            {"wumble_home_icon_blueteeth_yes.png", 100, 100, 0x3aa8ff, true, Symbol::Bluetooth,
+             "蓝牙"},
+            {"wumble_home_icon_nfc_on.png", 100, 100, 0x2ec76b, true, Symbol::Nfc, "NFC"},
+            {"wumble_bluesearch_pic_blue.png", 240, 240, 0x3aa8ff, true, Symbol::Reader, "读卡器"},
+        });
     // "not connected" and "off" carry a red stroke across
     const struct {
         const char* frame;
@@ -279,8 +272,8 @@ bool makeWumbleMain(const fs::path& assets, const Font& font) {
         const Colour colour = Colour::hex(group.colour);
         Drawings::button(sheet.add(group.homeFrame, 240, 300), colour, false, group.symbol,
                          group.title);
-        Drawings::button(sheet.add("guess_card_group_icon_" + id + ".png", 140, 140), colour,
-                         true, group.symbol, group.shortTitle);
+        Drawings::button(sheet.add("guess_card_group_icon_" + id + ".png", 140, 140), colour, true,
+                         group.symbol, group.shortTitle);
         panelFrame(sheet.add("guess_card_list_bg_" + id + ".png", 160, 160), Colour{1, 1, 1, 0.85},
                    colour.darker(0.2), 40, 8);
     }

@@ -85,10 +85,11 @@ bool parse(int argc, char** argv, Arguments& args) {
 int main(int argc, char** argv) {
     Arguments args;
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr,
-                     "usage: %s --lame <lame> --font <file> --app-assets <dir> --service-files <dir> "
-                     "[--stamp <file>]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --lame <lame> --font <file> --app-assets <dir> --service-files <dir> "
+            "[--stamp <file>]\n",
+            argv[0]);
         return 2;
     }
     std::string error;
