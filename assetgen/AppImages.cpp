@@ -22,14 +22,14 @@ constexpr const char* kHeadVertexShader = R"(attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 
-uniform mat4 CC_MVPMatrix;
+uniform mat4 u_mvpMatrix;
 
 varying vec2 v_texCoord;
 varying vec4 v_fragmentColor;
 
 void main()
 {
-    gl_Position = CC_MVPMatrix * a_position;
+    gl_Position = u_mvpMatrix * a_position;
     v_texCoord = a_texCoord;
     v_fragmentColor = a_color;
 }
@@ -42,11 +42,11 @@ precision mediump float;
 varying vec2 v_texCoord;
 varying vec4 v_fragmentColor;
 
-uniform sampler2D CC_Texture0;
+uniform sampler2D u_texture;
 
 void main()
 {
-    vec4 colour = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
+    vec4 colour = v_fragmentColor * texture2D(u_texture, v_texCoord);
     float distance = length(v_texCoord - vec2(0.5, 0.5));
     float inside = 1.0 - smoothstep(0.49, 0.5, distance);
     gl_FragColor = colour * inside;

@@ -203,6 +203,31 @@ TEST_F(AppAssetsTest, EveryFrameOfTheCataloguesAndTheScenesIsInALoadedSheet) {
     }
 }
 
+TEST_F(AppAssetsTest, NoTwoFramesOfASheetOverlap) {
+    for (const Catalogue& catalogue : allCatalogues()) {
+        SCOPED_TRACE(catalogue.name);
+        catalogue.add();
+        for (size_t i = 0; i < catalogue.frames.size(); ++i) {
+            engine::SpriteFrame* a = cache()->getSpriteFrameByName(*catalogue.frames[i].constant);
+            ASSERT_NE(nullptr, a);
+            for (size_t j = i + 1; j < catalogue.frames.size(); ++j) {
+                engine::SpriteFrame* b =
+                    cache()->getSpriteFrameByName(*catalogue.frames[j].constant);
+                ASSERT_NE(nullptr, b);
+                const engine::Rect& r = a->getRect();
+                const engine::Rect& s = b->getRect();
+                const bool apart = r.origin.x + r.size.width <= s.origin.x ||
+                                   s.origin.x + s.size.width <= r.origin.x ||
+                                   r.origin.y + r.size.height <= s.origin.y ||
+                                   s.origin.y + s.size.height <= r.origin.y;
+                EXPECT_TRUE(apart)
+                    << *catalogue.frames[i].constant << " and " << *catalogue.frames[j].constant;
+            }
+        }
+        catalogue.remove();
+    }
+}
+
 TEST_F(AppAssetsTest, FullScreenPicturesAreDrawnForTheDesignSize) {
     for (const Catalogue& catalogue : allCatalogues()) {
         catalogue.add();
