@@ -1,17 +1,22 @@
 // Makes the app's generated assets and the local web service's files.
-//   wumble_assetgen --lame <lame> --app-assets <dir> --service-files <dir> --stamp <file>
+//   wumble_assetgen --lame <lame> --font <file> --app-assets <dir> --service-files <dir>
+//                   --stamp <file>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AppImages.h"
+#include "Font.h"
 #include "Mp3Encoder.h"
 #include "PictureMaker.h"
 #include "PngEncoder.h"
 #include "ToneSynth.h"
+#include "UiSheets.h"
 #include "service/SampleData.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +52,7 @@ std::vector<Note> cardNotes(std::uint32_t seed) {
 
 struct Arguments {
     std::string lame;
+    fs::path font;
     fs::path appAssets;
     fs::path serviceFiles;
     fs::path stamp;
@@ -58,6 +64,8 @@ bool parse(int argc, char** argv, Arguments& args) {
         std::string value = argv[i + 1];
         if (name == "--lame") {
             args.lame = value;
+        } else if (name == "--font") {
+            args.font = value;
         } else if (name == "--app-assets") {
             args.appAssets = value;
         } else if (name == "--service-files") {
@@ -68,7 +76,8 @@ bool parse(int argc, char** argv, Arguments& args) {
             return false;
         }
     }
-    return !args.lame.empty() && !args.appAssets.empty() && !args.serviceFiles.empty();
+    return !args.lame.empty() && !args.font.empty() && !args.appAssets.empty() &&
+           !args.serviceFiles.empty();
 }
 
 }  // namespace
@@ -76,12 +85,23 @@ bool parse(int argc, char** argv, Arguments& args) {
 int main(int argc, char** argv) {
     Arguments args;
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr,
-                     "usage: %s --lame <lame> --app-assets <dir> --service-files <dir> "
-                     "[--stamp <file>]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --lame <lame> --font <file> --app-assets <dir> --service-files <dir> "
+            "[--stamp <file>]\n",
+            argv[0]);
         return 2;
     }
+    std::string error;
+    {
+        std::unique_ptr<assetgen::Font> font = assetgen::Font::open(args.font.string(), &error);
+        if (!font || !assetgen::UiSheets::make(args.appAssets, *font, &error) ||
+            !assetgen::AppImages::make(args.appAssets, *font, args.font, &error)) {
+            std::fprintf(stderr, "wumble_assetgen: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
     fs::path work = args.serviceFiles.parent_path() / "assetgen-wav";
     std::error_code ignored;
     fs::remove_all(work, ignored);
@@ -124,7 +144,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wumble_assetgen: cannot write the files\n");
         return 1;
     }
-    std::string error;
     if (!assetgen::Mp3Encoder(args.lame).encode(jobs, &error)) {
         std::fprintf(stderr, "wumble_assetgen: %s\n", error.c_str());
         return 1;
