@@ -4,6 +4,7 @@
 // or read from a script; the program prints the system's log and every audio it plays.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cerrno>
@@ -159,7 +160,10 @@ void warnUnknownCard(int number) {
 
 // The card number of a reader frame that lays a card (AB 03 <two bytes>), or -1.
 int cardOfFrame(const std::string& hex) {
-    if (hex.size() < 8 || (hex.compare(0, 4, "AB03") != 0 && hex.compare(0, 4, "ab03") != 0)) {
+    std::string head = hex.substr(0, 4);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (hex.size() < 8 || head != "AB03") {
         return -1;
     }
     char* end = nullptr;
