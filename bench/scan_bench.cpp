@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCatalogue.h"
 #include "Percentile.h"
 #include "app/Helpers.h"
 #include "cardgame/WumbleMainScene.h"
@@ -38,9 +39,6 @@ namespace fs = std::filesystem;
 constexpr int kScans = 5000;
 // the cards laid during the measurement, each laid once before it to fill the memory cache
 constexpr int kLaidCards = 500;
-// distinct files on disk that the stored file records point at
-constexpr int kFilesOnDisk = 16;
-constexpr const char* kBase = "http://service.bench";
 
 std::string g_benchDir;
 std::chrono::steady_clock::time_point g_started;
@@ -58,63 +56,8 @@ public:
     void stop(int) override {}
 };
 
-std::string makeBenchDir() {
-    const char* base = std::getenv("WUMBLE_BENCH_DIR");
-    std::string root = base != nullptr && *base ? base : fs::temp_directory_path().string();
-    fs::create_directories(root);
-    std::string pattern = root + "/wumble-scan-bench-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) + "/" : std::string();
-}
-
-std::string cardId(int n) {
-    return "card-" + std::to_string(n);
-}
-
-// A catalogue of `cards` cards over the shown groups, each with one to four audios whose
-// list is fresh in the store and whose files are recorded and on disk.
-void fillStore(int cards) {
-    const std::string dir = g_benchDir + "cards-" + std::to_string(cards) + "/";
-    auto* files = engine::FileUtils::getInstance();
-    files->setWritablePath(dir);
-    files->setSearchPaths({dir});
-    DataBase::instance()->init();
-    DataTableCard::instance()->init();
-    DataTableCardAudio::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableKeyValue::instance()->init();
-    for (int f = 0; f < kFilesOnDisk; ++f) {
-        std::ofstream(dir + "file-" + std::to_string(f) + ".mp3") << "ID3";
-    }
-    const long now = static_cast<long>(std::time(nullptr));
-    auto* database = DataBase::instance();
-    database->exec("BEGIN");
-    for (int n = 1; n <= cards; ++n) {
-        const std::string id = cardId(n);
-        const std::string& group = DataCardBatchInfo::s_batchIdList[n % 6];
-        DataTableCard::instance()->insert(DataCardInfo(id, group, n, "", ""));
-        for (int k = 0; k <= n % 4; ++k) {
-            const std::string url =
-                std::string(kBase) + "/files/audio/" + id + "-" + std::to_string(k) + ".mp3";
-            DataTableCardAudio::instance()->insert(DataCardAudioInfo(
-                id + "-audio-" + std::to_string(k), id, url, "0123456789abcdef0123456789abcdef",
-                DataCardAudioInfo::MainAudio));
-            DataFileInfo file;
-            file.fileId = id + "-file-" + std::to_string(k);
-            file.sourceUrl = url;
-            file.fileName = "file-" + std::to_string((n + k) % kFilesOnDisk) + ".mp3";
-            file.fileMd5 = "0123456789abcdef0123456789abcdef";
-            DataTableFile::instance()->insert(file);
-        }
-        database->exec("INSERT INTO table_key_value(_key, _value, date) VALUES(?, ?, ?)",
-                       {std::string(WumbleMainScene::sm_checkoutCardAudioUpdateKey) + id,
-                        std::string("true"), static_cast<long long>(now)});
-    }
-    database->exec("COMMIT");
-}
-
 void BM_scan_to_play(benchmark::State& state, int cards, std::vector<double>& samples) {
-    fillStore(cards);
+    bench::fillCatalogue(g_benchDir + "cards-" + std::to_string(cards) + "/", cards);
     WumbleMainScene::resetScanState();
     std::mt19937 random(static_cast<unsigned>(cards));
     std::vector<int> laid;
@@ -150,7 +93,7 @@ void BM_scan_to_play(benchmark::State& state, int cards, std::vector<double>& sa
 int main(int argc, char** argv) {
     engine::Director::getInstance();  // this thread is the main thread
     engine::LogBuffer::setEcho(false);
-    g_benchDir = makeBenchDir();
+    g_benchDir = bench::makeBenchDir("scan-bench");
     if (g_benchDir.empty()) {
         std::fprintf(stderr, "scan_bench: no folder for the database files\n");
         return 1;

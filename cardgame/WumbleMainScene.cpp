@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "app/Helpers.h"
@@ -51,8 +53,10 @@ constexpr double kReaderSpacingSeconds = 1.0;
 
 // set and read on the main thread only
 std::function<void()> g_webAudioStopper;
-std::function<double()> g_clock;
 std::function<long()> g_random;
+// read on host threads too: a reader frame is stamped where it arrives
+std::mutex g_clockMutex;
+std::shared_ptr<const std::function<double()>> g_clock;
 
 double systemClock() {
     timeval now{};
@@ -92,7 +96,10 @@ void WumbleMainScene::setWebAudioStopper(std::function<void()> stopper) {
 }
 
 void WumbleMainScene::setClock(std::function<double()> clock) {
-    g_clock = std::move(clock);
+    auto shared =
+        clock ? std::make_shared<const std::function<double()>>(std::move(clock)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_clockMutex);
+    g_clock = std::move(shared);
 }
 
 void WumbleMainScene::setRandomSource(std::function<long()> random) {
@@ -100,7 +107,12 @@ void WumbleMainScene::setRandomSource(std::function<long()> random) {
 }
 
 double WumbleMainScene::now() {
-    return g_clock ? g_clock() : systemClock();
+    std::shared_ptr<const std::function<double()>> clock;
+    {
+        std::lock_guard<std::mutex> lock(g_clockMutex);
+        clock = g_clock;
+    }
+    return clock ? (*clock)() : systemClock();
 }
 
 void WumbleMainScene::handToMainThread(std::function<void()> entry) {
@@ -130,7 +142,9 @@ void WumbleMainScene::registerScanListeners() {
             }
         },
         [](const std::vector<unsigned char>& frame) {
-            handToMainThread([frame] { onReaderData(frame); });
+            // spaced by when each frame arrived, however late the main thread handles it
+            const double arrivedAt = now();
+            handToMainThread([frame, arrivedAt] { onReaderData(frame, arrivedAt); });
         },
         nullptr);
     bindPhoneStateListener([](PhoneStateListener::PhoneState state) {
@@ -138,7 +152,7 @@ void WumbleMainScene::registerScanListeners() {
     });
 }
 
-void WumbleMainScene::onReaderData(const std::vector<unsigned char>& frame) {
+void WumbleMainScene::onReaderData(const std::vector<unsigned char>& frame, double arrivedAt) {
     if (frame.size() < 4 || frame[0] != kReaderMarker ||
         (frame[1] != kCardOnReader && frame[1] != kClearMarks)) {
         return;
@@ -153,7 +167,7 @@ void WumbleMainScene::onReaderData(const std::vector<unsigned char>& frame) {
         return;  // the card still lies on the reader
     }
     mark = true;
-    const double time = now();
+    const double time = arrivedAt;
     const double space = time - sm_lastReaderScanTime;
     if (space < kReaderSpacingSeconds) {
         return;  // stays marked: not reported again before the next clear

@@ -1,5 +1,6 @@
 // Main thread only: card reports, answers and download completions are handed to the main
-// thread before they enter the scan flow, so its process-wide state needs no lock.
+// thread before they enter the scan flow, so its process-wide state needs no lock. The main
+// thread runs them while the app is in the background too.
 #pragma once
 
 #include <atomic>
@@ -44,8 +45,9 @@ public:
     // per process; a later call only adds the NFC listener if NFC was not supported before.
     static void registerScanListeners();
 
-    // The flow's reactions, as the listeners call them once on the main thread.
-    static void onReaderData(const std::vector<unsigned char>& frame);
+    // The flow's reactions, as the listeners call them once on the main thread. A reader
+    // frame carries the time it arrived (now()'s clock), which the one-second spacing uses.
+    static void onReaderData(const std::vector<unsigned char>& frame, double arrivedAt);
     static void onReaderConnection(bool connected);
     static void onPhoneState(PhoneStateListener::PhoneState state);
 
@@ -55,7 +57,8 @@ public:
     // What stops the web modules' audio before a card's audio plays. The web module scene
     // sits above the card game, so whoever builds the app installs its stopper here.
     static void setWebAudioStopper(std::function<void()> stopper);
-    // Seconds since the epoch with a microsecond fraction; the system clock unless set.
+    // Seconds since the epoch with a microsecond fraction; the system clock unless set. Read
+    // on host threads too.
     static void setClock(std::function<double()> clock);
     // Numbers in [0, 2^31) for the audio draw; lrand48 unless set.
     static void setRandomSource(std::function<long()> random);
@@ -77,7 +80,7 @@ private:
     enum class AnswerKind { Card, Resource };
 
     static void handToMainThread(std::function<void()> entry);
-    static double now();
+    static double now();  // any thread
     static void playCachedList(const std::string& cardId);
     static void requestCardAudios(int cardNumber, const std::string& cardId,
                                   const std::string& batchId);

@@ -52,6 +52,7 @@ struct GStreamerAudioBackend::Impl {
         Impl* owner = nullptr;
         std::atomic<bool> live{false};      // playing: its end is reported
         std::atomic<bool> finished{false};  // ended or stopped: reported at most once
+        std::atomic<bool> sounded{false};   // its first sound has been reported
     };
     using PlaybackPtr = std::shared_ptr<Playback>;
 
@@ -103,6 +104,49 @@ struct GStreamerAudioBackend::Impl {
         if (playback->ended) {
             playback->ended(completed);
         }
+    }
+
+    // fakesink's handoff: the buffer is being rendered, in time with the clock.
+    static void onRendered(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+        const PlaybackPtr& playback = *static_cast<PlaybackPtr*>(data);
+        if (playback->sounded || !holdsSound(buffer)) {
+            return;
+        }
+        if (!playback->sounded.exchange(true)) {
+            playback->owner->options.firstSound(playback->audioId);
+        }
+    }
+
+    // Silence is all zero bytes in the signed and float formats that decoders give.
+    static bool holdsSound(GstBuffer* buffer) {
+        GstMapInfo map;
+        if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            return false;
+        }
+        bool sound = false;
+        for (gsize i = 0; i < map.size && !sound; ++i) {
+            sound = map.data[i] != 0;
+        }
+        gst_buffer_unmap(buffer, &map);
+        return sound;
+    }
+
+    void watchRendering(GstElement* sinkBin, const PlaybackPtr& playback) {
+        GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(sinkBin));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "signal-handoffs")) {
+                g_object_set(element, "signal-handoffs", TRUE, nullptr);
+                g_signal_connect_data(
+                    element, "handoff", G_CALLBACK(&Impl::onRendered), new PlaybackPtr(playback),
+                    [](gpointer data, GClosure*) { delete static_cast<PlaybackPtr*>(data); },
+                    static_cast<GConnectFlags>(0));
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(elements);
     }
 
     void tearDownLater(const PlaybackPtr& playback) {
@@ -192,6 +236,9 @@ bool GStreamerAudioBackend::start(int audioId, const std::string& path, bool loo
         return false;
     }
     g_clear_error(&error);  // a description may parse with a warning
+    if (m_impl->options.firstSound) {
+        m_impl->watchRendering(sink, playback);
+    }
     playback->pipeline = gst_element_factory_make("playbin", nullptr);
     if (!playback->pipeline) {
         gst_object_unref(gst_object_ref_sink(sink));

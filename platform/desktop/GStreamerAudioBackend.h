@@ -2,6 +2,7 @@
 // released by its owner, never from inside a finish callback.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ public:
         // WUMBLE_AUDIO_SINK environment variable, else "autoaudiosink".
         std::string sink;
         double prerollTimeoutSeconds = 10;
+        // For measurements: called on a streaming thread when a playback's first buffer that
+        // holds a sample other than silence is rendered. Only sinks that hand their buffers
+        // out (fakesink) report it.
+        std::function<void(int audioId)> firstSound;
     };
 
     GStreamerAudioBackend();

@@ -159,4 +159,78 @@ TEST_F(ReaderAndDevices, RegisteringAgainAddsNoSecondListener) {
     EXPECT_EQ((std::vector<int>{107}), scannedNumbers());
 }
 
+
+// The app in the background runs no frames, yet what the host reports still runs: a call
+// pauses the card's audio at once, and a card laid on the reader meanwhile plays when it is
+// laid, not in a burst when the app returns.
+TEST_F(ReaderAndDevices, InTheBackgroundACallPausesAudioAndReaderCardsPlayAsTheyAreLaid) {
+    addCard("ABC-07", "ABC", 107);
+    storeFreshList("ABC-07", {audio("a-1", "ABC-07", "abc07.mp3")});
+    const std::string first = recordFile("abc07.mp3");
+    addCard("ABC-08", "ABC", 108);
+    storeFreshList("ABC-08", {audio("b-1", "ABC-08", "abc08.mp3")});
+    const std::string second = recordFile("abc08.mp3");
+    tapCard(107);
+    settle();
+    const int playing = audioIdOf(first);
+    ASSERT_NE(-1, playing);
+
+    auto* director = engine::Director::getInstance();
+    director->stopAnimation();
+    struct Foreground {
+        ~Foreground() { engine::Director::getInstance()->startAnimation(); }
+    } foreground;
+    const double engineTime = director->getTotalTime();
+
+    setCallState(1);
+    director->mainLoop();
+    EXPECT_TRUE(m_backend->isPaused(playing));
+    setCallState(0);
+    director->mainLoop();
+    EXPECT_FALSE(m_backend->isPaused(playing));
+
+    at(5);
+    readerFrame("AB03006C");
+    m_host->waitIdle();
+    director->mainLoop();
+    EXPECT_EQ((std::vector<int>{107, 108}), scannedNumbers());
+    EXPECT_EQ((std::vector<std::string>{first, "scan.mp3", second}), played());
+    EXPECT_EQ(engineTime, director->getTotalTime());  // still no frame
+
+    director->startAnimation();
+    settle();
+    director->runFrames(5);
+    EXPECT_EQ((std::vector<int>{107, 108}), scannedNumbers());
+    EXPECT_EQ(3u, played().size());
+}
+
+// Frames that wait together for the main thread keep the spacing of their arrival.
+TEST_F(ReaderAndDevices, TheSpacingIsMeasuredBetweenArrivalsNotBetweenHandlings) {
+    struct Case {
+        const char* name;
+        double secondArrives;
+        std::vector<int> scanned;
+    };
+    const Case cases[] = {
+        {"1.5 s apart, handled in one frame: both scan", 1.5, {42, 43}},
+        {"0.5 s apart, handled 3 s later: the second is dropped", 0.5, {42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WumbleMainScene::resetScanState();
+        engine::LogBuffer::clear();
+        at(0);
+        readerFrame("AB03002A");
+        m_host->waitIdle();
+        at(c.secondArrives);
+        readerFrame("AB03002B");
+        m_host->waitIdle();
+        at(3);
+        settle();
+        EXPECT_EQ(c.scanned, scannedNumbers());
+        EXPECT_EQ(c.scanned.size() == 2 ? 1 : 0,
+                  logCount("-----------> scan card time space: 1.500000 \n"));
+    }
+}
+
 }  // namespace

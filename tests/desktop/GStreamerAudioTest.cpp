@@ -23,8 +23,9 @@ namespace {
 using desktop::GStreamerAudioBackend;
 using engine::AudioEngine;
 
-// A 16-bit mono PCM WAV of a 440 Hz tone.
-std::string writeTone(const std::string& path, double seconds, uint32_t rate = 16000) {
+// A 16-bit mono PCM WAV of a 440 Hz tone (silence at amplitude 0).
+std::string writeTone(const std::string& path, double seconds, uint32_t rate = 16000,
+                      double amplitude = 0.3) {
     const auto samples = static_cast<uint32_t>(seconds * rate);
     std::string bytes;
     auto put = [&](uint32_t value, int count) {
@@ -45,7 +46,7 @@ std::string writeTone(const std::string& path, double seconds, uint32_t rate = 1
     bytes += "data";
     put(samples * 2, 4);
     for (uint32_t i = 0; i < samples; ++i) {
-        const double value = 0.3 * std::sin(2 * M_PI * 440.0 * i / rate);
+        const double value = amplitude * std::sin(2 * M_PI * 440.0 * i / rate);
         put(static_cast<uint16_t>(static_cast<int16_t>(value * 32767)), 2);
     }
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
@@ -227,6 +228,40 @@ TEST(GStreamerSink, TheEnvironmentChoosesTheSinkWhenTheOptionsDoNot) {
     if (saved) {
         setenv("WUMBLE_AUDIO_SINK", restore.c_str(), 1);
     }
+}
+
+
+// The measurement hook: a playback's first rendered sound is reported once; silence never.
+TEST(GStreamerAudioFirstSound, IsReportedOnceForAToneAndNeverForSilence) {
+    const std::string dir = testsupport::makeTempDir("gstreamer-sound");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> sounded;
+    int ended = 0;
+    GStreamerAudioBackend::Options options;
+    options.sink = "fakesink sync=true";
+    options.firstSound = [&](int audioId) {
+        std::lock_guard<std::mutex> lock(mutex);
+        sounded.push_back(audioId);
+    };
+    auto backend = std::make_shared<GStreamerAudioBackend>(options);
+    auto onEnd = [&](bool) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++ended;
+        }
+        changed.notify_all();
+    };
+    ASSERT_TRUE(backend->start(1, writeTone(dir + "/tone.wav", 0.2), false, 1.0f, onEnd));
+    ASSERT_TRUE(
+        backend->start(2, writeTone(dir + "/quiet.wav", 0.2, 16000, 0.0), false, 1.0f, onEnd));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return ended == 2; }));
+    }
+    backend->waitIdle();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(std::vector<int>{1}, sounded);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -47,16 +49,53 @@ TEST(Scheduler, TimerRunsOnceAfterItsDelayAndUpdatesEveryFrame) {
     EXPECT_EQ(before, updates);
 }
 
-TEST(Scheduler, NothingRunsWhileAnimationIsStopped) {
+TEST(Scheduler, HandedOverFunctionsRunWhileAnimationIsStoppedButNothingElseDoes) {
     auto* director = engine::Director::getInstance();
     int ran = 0;
+    int updates = 0;
+    int target = 0;
+    director->getScheduler()->scheduleUpdate(&target, [&](float) { ++updates; });
     director->stopAnimation();
-    director->getScheduler()->performFunctionInMainThread([&] { ++ran; });
+    const double before = director->getTotalTime();
+    std::thread host([&] { director->getScheduler()->performFunctionInMainThread([&] { ++ran; }); });
+    host.join();
     director->runFrames(5);
-    EXPECT_EQ(0, ran);
+    EXPECT_EQ(1, ran);
+    EXPECT_EQ(0, updates);
+    EXPECT_EQ(before, director->getTotalTime());
     director->startAnimation();
     director->mainLoop();
     EXPECT_EQ(1, ran);
+    EXPECT_EQ(1, updates);
+    director->getScheduler()->unscheduleUpdate(&target);
+    director->mainLoop();
+}
+
+// In real time the main loop does not wait for the next frame to run work handed to it: with
+// the next frame a minute away, work queued from another thread runs at once.
+TEST(Scheduler, RealTimeLoopWakesForHandedOverWork) {
+    using Clock = std::chrono::steady_clock;
+    auto* director = engine::Director::getInstance();
+    director->setAnimationInterval(60.0);
+    std::atomic<bool> ran{false};
+    std::atomic<bool> looping{false};
+    std::thread host([&] {
+        while (!looping) {
+            std::this_thread::yield();
+        }
+        director->getScheduler()->performFunctionInMainThread([&] { ran = true; });
+    });
+    const unsigned long frames = director->getTotalFrames();
+    const auto deadline = Clock::now() + std::chrono::seconds(50);
+    director->runUntil(deadline, [&] {
+        looping = true;
+        return ran.load();
+    });
+    host.join();
+    EXPECT_TRUE(ran);
+    EXPECT_LT(Clock::now(), deadline);
+    EXPECT_LE(director->getTotalFrames(), frames + 1);  // no frame but a first one
+    director->setAnimationInterval(1.0 / 60.0);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // or read from a script; the program prints the system's log and every audio it plays.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,10 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Command.h"
 #include "CommandSource.h"
 #include "Console.h"
+#include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
+#include "ReportingTransport.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
 #include "assetgen/AssetPaths.h"
@@ -37,6 +45,8 @@
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
 #include "net/Http.h"
+#include "net/PendingDownloads.h"
+#include "net/PendingRequests.h"
 #include "net/WorkerThreads.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
@@ -51,96 +61,6 @@ constexpr const char* kReaderId = "reader-1";
 constexpr const char* kReaderName = "Wumble card reader";
 // marks a data folder this program made, so that --fresh never empties another
 constexpr const char* kDataMarker = ".wumble-desktop";
-
-struct Options {
-    engine::Size frame{1280, 720};
-    std::string dataFolder;
-    bool fresh = false;
-    std::string assetsFolder = WUMBLE_ASSETS_DIR;
-    std::string serviceUrl;
-    std::string mobile = service::sampleAccounts().front().mobile;
-    std::string password;
-    std::string script;
-    std::string audioSink;
-    int frames = -1;
-    bool hostCreatesView = true;
-};
-
-void printUsage() {
-    std::printf(
-        "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL]\n"
-        "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
-        "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
-        "  --script        read the commands from FILE (default: the terminal)\n"
-        "  --data          the app's data folder (default: wumble-desktop in the user's\n"
-        "                  data folder)\n"
-        "  --fresh         start from an empty data folder\n"
-        "  --service       the web service's base URL (default: the local service, embedded)\n"
-        "  --mobile, --password   the account to sign in with (default: the local service's\n"
-        "                  demo account; with --service, WUMBLE_PASSWORD is read too)\n"
-        "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
-        "                  (default: WUMBLE_AUDIO_SINK, else the sound output when there is one,\n"
-        "                  else a fake sink)\n"
-        "  --frame         the device surface in pixels (default 1280x720)\n"
-        "  --assets        the folder of the app's assets (default: the source tree's)\n"
-        "  --frames        run this many frames at once and leave, reading no commands\n"
-        "  --no-host-view  let the app create its view, as when the host made none\n\n%s\n",
-        Command::help());
-}
-
-bool parseFrame(const char* text, engine::Size& frame) {
-    int width = 0;
-    int height = 0;
-    char end = 0;
-    if (std::sscanf(text, "%dx%d%c", &width, &height, &end) != 2 || width <= 0 || height <= 0) {
-        return false;
-    }
-    frame = engine::Size(static_cast<float>(width), static_cast<float>(height));
-    return true;
-}
-
-bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (flag == "--frame" && hasValue) {
-            if (!parseFrame(argv[++i], options.frame)) {
-                return false;
-            }
-        } else if (flag == "--data" && hasValue) {
-            options.dataFolder = argv[++i];
-        } else if (flag == "--fresh") {
-            options.fresh = true;
-        } else if (flag == "--assets" && hasValue) {
-            options.assetsFolder = argv[++i];
-        } else if (flag == "--service" && hasValue) {
-            options.serviceUrl = argv[++i];
-            while (!options.serviceUrl.empty() && options.serviceUrl.back() == '/') {
-                options.serviceUrl.pop_back();
-            }
-        } else if (flag == "--mobile" && hasValue) {
-            options.mobile = argv[++i];
-        } else if (flag == "--password" && hasValue) {
-            options.password = argv[++i];
-        } else if (flag == "--script" && hasValue) {
-            options.script = argv[++i];
-        } else if (flag == "--audio-sink" && hasValue) {
-            options.audioSink = argv[++i];
-        } else if (flag == "--frames" && hasValue) {
-            char* end = nullptr;
-            const long frames = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || frames < 0 || frames > 1000000) {
-                return false;
-            }
-            options.frames = static_cast<int>(frames);
-        } else if (flag == "--no-host-view") {
-            options.hostCreatesView = false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string defaultDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -171,6 +91,15 @@ bool prepareDataFolder(const std::string& folder, bool fresh, std::string& error
         error = "cannot make the data folder " + folder;
         return false;
     }
+    // a folder the store cannot write to would only fail query by query later
+    const std::string probe = (path / ".wumble-write-probe").string();
+    const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) {
+        error = "the data folder " + folder + " cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    ::close(file);
+    ::unlink(probe.c_str());
     std::ofstream(path / kDataMarker, std::ios::app);
     return true;
 }
@@ -222,10 +151,32 @@ void reportCards(const std::map<std::string, int>& cardsPerGroup) {
     }
 }
 
+// Says so when a card laid is one the catalogue does not know: the app stays silent then.
+void warnUnknownCard(int number) {
+    if (DataTableCard::instance()->find(number).id.empty()) {
+        say("card " + std::to_string(number) + " is not in the catalogue");
+    }
+}
+
+// The card number of a reader frame that lays a card (AB 03 <two bytes>), or -1.
+int cardOfFrame(const std::string& hex) {
+    std::string head = hex.substr(0, 4);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (hex.size() < 8 || head != "AB03") {
+        return -1;
+    }
+    char* end = nullptr;
+    const std::string digits = hex.substr(4, 4);
+    const long number = std::strtol(digits.c_str(), &end, 16);
+    return *end == '\0' ? static_cast<int>(number) : -1;
+}
+
 // The phone and its devices as the user drives them.
 class Session {
 public:
-    explicit Session(std::shared_ptr<host::DesktopHost> host) : m_host(std::move(host)) {}
+    Session(std::shared_ptr<host::DesktopHost> host, std::shared_ptr<ReportingTransport> network)
+        : m_host(std::move(host)), m_network(std::move(network)) {}
 
     // Answers false on quit.
     bool run(const Command& command, std::chrono::steady_clock::time_point& busyUntil) {
@@ -234,14 +185,19 @@ public:
             case Kind::None:
                 break;
             case Kind::Nfc:
+                warnUnknownCard(command.number);
                 m_host->tapCard(command.number);
                 break;
             case Kind::Frame:
-                warnWithoutReader();
+                if (warnWithoutReader() && cardOfFrame(command.hex) >= 0) {
+                    warnUnknownCard(cardOfFrame(command.hex));
+                }
                 m_host->readerData(command.hex);
                 break;
             case Kind::ReaderCard:
-                warnWithoutReader();
+                if (warnWithoutReader()) {
+                    warnUnknownCard(command.number);
+                }
                 m_host->putCardOnReader(command.number);
                 break;
             case Kind::ReaderClear:
@@ -255,6 +211,7 @@ public:
                 m_host->dropReaderConnection();
                 break;
             case Kind::Network:
+                m_network->setNetworkOn(command.number != 0);  // host code 0: no connection
                 m_host->setConnectivity(command.number);
                 break;
             case Kind::Call:
@@ -274,24 +231,57 @@ public:
         return true;
     }
 
-private:
-    void warnWithoutReader() const {
-        if (!m_host->isReaderConnected()) {
-            say("no card reader is connected (reader connect): the frame goes nowhere");
+    // Runs the app until what was started has settled: the cards handed to the app, their
+    // answers, downloads and audio starts. Gives up, saying so, after `limit`.
+    void settle(std::chrono::steady_clock::duration limit) const {
+        using Clock = std::chrono::steady_clock;
+        auto* director = engine::Director::getInstance();
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        const Clock::time_point end = Clock::now() + limit;
+        // a hand-over leaves a moment between one count going down and the next going up
+        constexpr int kQuietChecks = 3;
+        int quiet = 0;
+        while (quiet < kQuietChecks) {
+            if (Clock::now() >= end) {
+                say("leaving with work still running");
+                return;
+            }
+            m_host->waitIdle();
+            const bool idle = WumbleMainScene::pendingEntries() == 0 &&
+                              director->getScheduler()->pendingMainThreadFunctions() == 0 &&
+                              net::PendingRequests::size() == 0 &&
+                              net::PendingDownloads::size() == 0 &&
+                              net::WorkerThreads::running() == 0;
+            quiet = idle ? quiet + 1 : 0;
+            director->runUntil(Clock::now() + interval);
         }
     }
 
+private:
+    // Answers whether the reader is connected.
+    bool warnWithoutReader() const {
+        if (!m_host->isReaderConnected()) {
+            say("no card reader is connected (reader connect): the frame goes nowhere");
+            return false;
+        }
+        return true;
+    }
+
     std::shared_ptr<host::DesktopHost> m_host;
+    std::shared_ptr<ReportingTransport> m_network;
 };
 
-// Runs frames in real time and the commands between them; answers the exit status.
+// a guard against work that never settles
+constexpr auto kSettleLimit = std::chrono::seconds(60);
+
+// Runs the app in real time and the commands between its frames; answers the exit status.
 int runCommands(CommandSource& source, Session& session) {
     using Clock = std::chrono::steady_clock;
     auto* director = engine::Director::getInstance();
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(director->getAnimationInterval()));
-    Clock::time_point nextFrame = Clock::now();
-    Clock::time_point busyUntil = nextFrame;
+    Clock::time_point busyUntil = Clock::now();
     if (!source.fromScript()) {
         say("ready: type a command (help lists them)");
     }
@@ -310,34 +300,50 @@ int runCommands(CommandSource& source, Session& session) {
                         return 1;
                     }
                 } else if (!session.run(*command, busyUntil)) {
+                    session.settle(kSettleLimit);
                     return 0;
                 }
             } else if (source.finished()) {
                 if (source.fromScript()) {
                     say("end of the script");
                 }
+                session.settle(kSettleLimit);
                 return 0;
             }
         }
-        director->mainLoop();
-        nextFrame += interval;
-        const Clock::time_point now = Clock::now();
-        if (nextFrame < now) {
-            nextFrame = now;
-        }
-        std::this_thread::sleep_until(nextFrame);
+        // reports from the host run as they come, between the frames
+        director->runUntil(std::max(busyUntil, Clock::now() + interval));
     }
+}
+
+std::string problemOr(ReportingTransport& network, const std::string& error) {
+    std::optional<std::string> problem = network.takeProblem();
+    return problem ? *problem : error;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) {
-        printUsage();
+    ProgramOptions options;
+    options.assetsFolder = WUMBLE_ASSETS_DIR;
+    options.mobile = service::sampleAccounts().front().mobile;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string error;
+    switch (ProgramOptions::parse(argc, argv, options, error)) {
+        case ProgramOptions::Outcome::Help:
+            ProgramOptions::printUsage();
+            return 0;
+        case ProgramOptions::Outcome::Error:
+            say(error + " (wumble --help lists the flags)");
+            return 2;
+        case ProgramOptions::Outcome::Run:
+            break;
+    }
+    std::error_code fileError;
+    if (!options.script.empty() && fs::is_directory(options.script, fileError)) {
+        say("the script " + options.script + " is a folder");
         return 2;
     }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::unique_ptr<CommandSource> source;
     if (options.frames < 0) {
         source = options.script.empty() ? std::make_unique<CommandSource>()
@@ -349,18 +355,16 @@ int main(int argc, char** argv) {
     }
 
     auto* director = engine::Director::getInstance();  // this thread is the main thread
-    engine::LogBuffer::setEcho(true);
+    engine::LogBuffer::setEcho(!options.quiet);
     auto* files = engine::FileUtils::getInstance();
     files->setResourceRoot(options.assetsFolder);
     files->addSearchPath(assetgen::kAppAssetsDir);  // the sounds the build makes
     // absolute: the app finds its downloads through a search path
-    std::error_code absoluteError;
     const std::string dataFolder =
         fs::absolute(options.dataFolder.empty() ? defaultDataFolder() : options.dataFolder,
-                     absoluteError)
+                     fileError)
             .lexically_normal()
             .string();
-    std::string error;
     if (!prepareDataFolder(dataFolder, options.fresh, error)) {
         say(error);
         return 2;
@@ -374,7 +378,9 @@ int main(int argc, char** argv) {
     if (serviceUrl.empty()) {
         service::LocalService::Options serviceOptions;
         serviceOptions.filesDir = assetgen::kServiceFilesDir;
-        serviceOptions.log = [](const std::string& line) { say("service: " + line); };
+        if (!options.quiet) {
+            serviceOptions.log = [](const std::string& line) { say("service: " + line); };
+        }
         localService = std::make_unique<service::LocalService>(std::move(serviceOptions));
         if (!localService->start()) {
             say("the local web service cannot start");
@@ -394,7 +400,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto desktopHost = desktop::makeDesktopHost();
+    auto network =
+        std::make_shared<ReportingTransport>(std::make_shared<desktop::DesktopHostTransport>());
+    auto desktopHost = std::make_shared<host::DesktopHost>(network);
     desktopHost->setNfcSupported(true);
     desktopHost->setNfcEnabled(true);
     desktopHost->addReader(kReaderId, kReaderName);
@@ -427,22 +435,25 @@ int main(int argc, char** argv) {
     BlueDeviceListener::listen();
 
     if (!password.empty()) {
+        network->takeProblem();
         if (ServiceCatalogue::signIn(options.mobile, password, error)) {
             say("signed in as " + options.mobile);
         } else {
-            say("sign-in refused: " + error);
+            say("sign-in refused: " + problemOr(*network, error));
         }
     }
     std::map<std::string, int> cardsPerGroup;
+    network->takeProblem();
     if (!ServiceCatalogue::loadCards(cardsPerGroup, error)) {
-        say("the card catalogue is not up to date: " + error);
+        say("the card catalogue is not up to date: " + problemOr(*network, error));
     }
     net::WorkerThreads::waitUntilIdle();
     reportCards(cardsPerGroup);
+    network->setReporting(true);
 
     int status = 0;
     if (options.frames >= 0) {
-        // half the frames, a spell in the background (nothing runs), then the rest
+        // half the frames, a spell in the background (no frames run), then the rest
         director->runFrames(options.frames / 2);
         app.applicationDidEnterBackground();
         director->runFrames(options.frames);
@@ -453,11 +464,12 @@ int main(int argc, char** argv) {
                       director->getTotalFrames(), director->getTotalTime());
         say(line);
     } else {
-        Session session(desktopHost);
+        Session session(desktopHost, network);
         status = runCommands(*source, session);
     }
 
     say("leaving");
+    network->setReporting(false);
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
     PlayManager::StopAll();

@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include <algorithm>
+
 #include "engine/core/GLView.h"
 #include "engine/core/Ref.h"
 #include "engine/nodes/Scene.h"
@@ -15,6 +17,7 @@ Director::Director() : m_mainThread(std::this_thread::get_id()) {}
 
 void Director::mainLoop() {
     if (!m_animating) {
+        runHandedOverWork();
         return;
     }
     const auto dt = static_cast<float>(m_animationInterval);
@@ -38,6 +41,37 @@ void Director::advance(double seconds) {
     const double end = m_totalTime + seconds - 1e-9;
     while (m_animating && m_totalTime < end) {
         mainLoop();
+    }
+}
+
+void Director::runHandedOverWork() {
+    m_scheduler.runMainThreadFunctions();
+    AutoreleasePool::instance().clear();
+}
+
+void Director::runUntil(std::chrono::steady_clock::time_point deadline,
+                        const std::function<bool()>& done) {
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(m_animationInterval));
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (m_nextFrameTime + interval < now) {
+            m_nextFrameTime = now;  // fell behind (or never ran): no frames to catch up
+        }
+        if (now >= m_nextFrameTime) {
+            mainLoop();
+            m_nextFrameTime += interval;
+        } else if (now >= deadline) {
+            return;
+        } else if (m_scheduler.waitForMainThreadFunctions(std::min(m_nextFrameTime, deadline))) {
+            runHandedOverWork();
+        } else {
+            continue;
+        }
+        if (done && done()) {
+            return;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // Main thread only. getScheduler()->performFunctionInMainThread may be called from any thread.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/actions/ActionManager.h"
@@ -28,11 +30,19 @@ public:
 
     // One frame: the scheduler's work (handed-over functions first), the actions,
     // the switch to a scene given to replaceScene, then the release of what the
-    // frame let go. Nothing runs while animation is stopped.
+    // frame let go. While animation is stopped (the app in the background) a frame only
+    // runs the handed-over functions: the clock, updates, timers and actions stand still.
     void mainLoop();
     void runFrames(int count);
     // Runs frames until at least `seconds` of engine time have passed.
     void advance(double seconds);
+
+    // In real time, as the phone's glue runs the engine: a frame each frame interval until
+    // `deadline`, and between frames every function handed to the main thread as soon as it
+    // is queued, so that no report waits for the next frame. Returns early once `done`
+    // (when given) answers true; it is asked after each frame and each piece of work.
+    void runUntil(std::chrono::steady_clock::time_point deadline,
+                  const std::function<bool()>& done = nullptr);
 
     double getTotalTime() const { return m_totalTime; }
     unsigned long getTotalFrames() const { return m_totalFrames; }
@@ -73,6 +83,7 @@ public:
 private:
     Director();
     void switchToNextScene();
+    void runHandedOverWork();
 
     Scheduler m_scheduler;
     ActionManager m_actionManager;
@@ -82,6 +93,7 @@ private:
     double m_totalTime = 0;
     unsigned long m_totalFrames = 0;
     bool m_animating = true;
+    std::chrono::steady_clock::time_point m_nextFrameTime{};
     GLView* m_openGLView = nullptr;
     float m_contentScaleFactor = 1;
     Scene* m_runningScene = nullptr;

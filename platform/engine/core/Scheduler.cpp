@@ -5,8 +5,16 @@
 namespace engine {
 
 void Scheduler::performFunctionInMainThread(std::function<void()> function) {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_mainThreadFunctions.push_back(std::move(function));
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_mainThreadFunctions.push_back(std::move(function));
+    }
+    m_queued.notify_all();
+}
+
+bool Scheduler::waitForMainThreadFunctions(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    return m_queued.wait_until(lock, deadline, [&] { return !m_mainThreadFunctions.empty(); });
 }
 
 size_t Scheduler::pendingMainThreadFunctions() const {

@@ -1,6 +1,8 @@
 // Main thread only, except performFunctionInMainThread, which any thread may call.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,8 +16,13 @@ class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
 
-    // Queued; runs on the main thread at the start of the next frame, in order.
+    // Queued; runs on the main thread in order: at the start of the next frame, or sooner
+    // when the main loop waits for work (waitForMainThreadFunctions).
     void performFunctionInMainThread(std::function<void()> function);
+    // Runs the functions queued so far (main thread).
+    void runMainThreadFunctions();
+    // Blocks until a function is queued or `deadline` passes; answers whether one is queued.
+    bool waitForMainThreadFunctions(std::chrono::steady_clock::time_point deadline);
 
     // One update per target, called every frame with the frame's delta.
     void scheduleUpdate(const void* target, Callback callback);
@@ -57,11 +64,11 @@ private:
         unsigned generation = 0;
     };
 
-    void runMainThreadFunctions();
     void runUpdates(float dt);
     void runTimers(float dt);
 
     mutable std::mutex m_queueMutex;
+    std::condition_variable m_queued;
     std::vector<std::function<void()>> m_mainThreadFunctions;
 
     std::vector<Update> m_updates;

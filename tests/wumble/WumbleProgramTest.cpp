@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assetgen/AssetPaths.h"
+#include "service/LocalService.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // standard output and error together
+    std::vector<std::string> lines;
+
+    bool has(const std::string& text) const { return output.find(text) != std::string::npos; }
+    int linesWith(const std::string& text) const {
+        int count = 0;
+        for (const auto& line : lines) {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+    // The position of the first line holding `text`, or -1.
+    int lineOf(const std::string& text) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(text) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// Runs the program with `arguments`, its standard input read from `input` (empty: nothing).
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input = "",
+               const std::string& environment = "") {
+    const std::string dir = testsupport::makeTempDir("run");
+    const std::string inputPath = dir + "/input.txt";
+    const std::string outputPath = dir + "/output.txt";
+    std::ofstream(inputPath) << input;
+    std::string command = environment + " " + quoted(WUMBLE_PROGRAM);
+    for (const auto& argument : arguments) {
+        command += " " + quoted(argument);
+    }
+    command += " < " + quoted(inputPath) + " > " + quoted(outputPath) + " 2>&1";
+    ProgramRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream file(outputPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    run.output = text.str();
+    std::istringstream stream(run.output);
+    for (std::string line; std::getline(stream, line);) {
+        run.lines.push_back(line);
+    }
+    return run;
+}
+
+std::string writeScript(const std::string& text) {
+    const std::string path = testsupport::makeTempDir("script") + "/script.txt";
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::vector<std::string> withSink(std::vector<std::string> arguments) {
+    arguments.push_back("--audio-sink");
+    arguments.push_back("fakesink sync=true");
+    return arguments;
+}
+
+// A port on this machine that nothing listens on.
+int closedPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+constexpr const char* kStarted = "local web service at";
+
+TEST(WumbleProgram, HelpPrintsTheUsageAndSucceeds) {
+    const ProgramRun run = runProgram({"--help"});
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(0, run.output.rfind("usage: wumble", 0)) << run.output;
+    EXPECT_TRUE(run.has("--quiet"));
+    EXPECT_FALSE(run.has(kStarted));
+}
+
+TEST(WumbleProgram, ABadFlagOrValueNamesTheFlagAndStartsNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frame", "12"}, "--frame"},
+        {{"--frame", "0x720"}, "--frame"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--fresh", "--data"}, "--data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramRun run = runProgram(c.arguments);
+        EXPECT_EQ(2, run.status);
+        ASSERT_EQ(1u, run.lines.size()) << run.output;
+        EXPECT_NE(std::string::npos, run.lines[0].find(c.named)) << run.output;
+        EXPECT_FALSE(run.has("usage:"));
+    }
+}
+
+TEST(WumbleProgram, AScriptThatIsAFolderIsAnError) {
+    const std::string folder = testsupport::makeTempDir("script-folder");
+    const ProgramRun run = runProgram({"--script", folder});
+    EXPECT_NE(0, run.status);
+    EXPECT_TRUE(run.has("the script " + folder + " is a folder")) << run.output;
+    EXPECT_FALSE(run.has(kStarted));
+}
+
+TEST(WumbleProgram, ADataFolderThatCannotBeWrittenStopsTheProgramBeforeItStarts) {
+    std::string folder = "/proc/self";  // not even root makes files there
+    if (geteuid() != 0) {
+        folder = testsupport::makeTempDir("read-only");
+        ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+    }
+    const ProgramRun run = runProgram(withSink({"--data", folder, "--script", writeScript("nfc 104\n")}));
+    EXPECT_NE(0, run.status);
+    EXPECT_TRUE(run.has("the data folder " + folder + " cannot be written")) << run.output;
+    EXPECT_FALSE(run.has(kStarted));
+    EXPECT_FALSE(run.has("SQL"));
+}
+
+// The last card of a script or of piped input is not dropped: the program leaves once its
+// audio list has come, its file has downloaded and its audio has started.
+TEST(WumbleProgram, TheEndOfTheInputWaitsForTheWorkAlreadyStarted) {
+    for (const bool piped : {false, true}) {
+        SCOPED_TRACE(piped ? "piped" : "script");
+        const std::string data = testsupport::makeTempDir("settle-data");
+        std::vector<std::string> arguments = {"--data", data, "--fresh"};
+        if (!piped) {
+            arguments.push_back("--script");
+            arguments.push_back(writeScript("nfc 104\n"));
+        }
+        const ProgramRun run = runProgram(withSink(arguments), piped ? "nfc 104\n" : "");
+        EXPECT_EQ(0, run.status);
+        const int started = run.lineOf("started " + data);
+        ASSERT_NE(-1, started) << run.output;
+        EXPECT_LT(started, run.lineOf("wumble: leaving"));
+        EXPECT_EQ(0, run.linesWith("still running"));
+    }
+}
+
+TEST(WumbleProgram, AnUnknownCardPrintsOneLineOfTheProgramsOwn) {
+    const ProgramRun run = runProgram(withSink({"--data", testsupport::makeTempDir("unknown"), "--fresh",
+                                         "--quiet", "--script", writeScript("nfc 999\n")}));
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(1, run.linesWith("wumble: card 999 is not in the catalogue")) << run.output;
+    EXPECT_EQ(2, run.linesWith("999"));  // that and the script's own line
+}
+
+TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIsOn) {
+    const std::string data = testsupport::makeTempDir("unreachable");
+    // the catalogue comes from the local service once
+    ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script", writeScript("")}))
+                     .status);
+    const std::string service = "http://127.0.0.1:" + std::to_string(closedPort());
+    const ProgramRun run = runProgram(withSink(
+        {"--data", data, "--service", service, "--quiet", "--script",
+         writeScript("nfc 102\nwait 0.3\nnetwork off\nwait 0.3\nnfc 103\n")}));
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service cannot be "
+                               "reached (" + service + "/api/card/"))
+        << run.output;
+    EXPECT_EQ(1, run.linesWith("the service cannot be reached (" + service +
+                               "/api/card/app/get.do)"))
+        << run.output;
+    EXPECT_TRUE(run.has("offlineTips.mp3"));  // card 103 with the network off
+}
+
+TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
+    service::LocalService::Options options;
+    options.filesDir = assetgen::kServiceFilesDir;
+    service::LocalService local(options);
+    ASSERT_TRUE(local.start());
+    local.setFault("/api/card/app/list.do", service::Fault::serverError());
+    const ProgramRun run = runProgram(
+        withSink({"--data", testsupport::makeTempDir("status"), "--fresh", "--service",
+                  local.baseUrl(), "--quiet", "--script", writeScript("")}),
+        "", "WUMBLE_PASSWORD=" + quoted(local.samplePassword()));
+    local.stop();
+    EXPECT_EQ(0, run.status);
+    EXPECT_TRUE(run.has("signed in as")) << run.output;
+    EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service answered HTTP "
+                               "status 500 to " + local.baseUrl() + "/api/card/app/list.do"))
+        << run.output;
+    EXPECT_FALSE(run.has("not JSON"));
+}
+
+TEST(WumbleProgram, QuietLeavesOnlyTheProgramsOwnLines) {
+    const std::string script = writeScript("nfc 104\n");
+    const ProgramRun loud = runProgram(withSink({"--data", testsupport::makeTempDir("loud"), "--fresh",
+                                          "--script", script}));
+    EXPECT_GT(loud.linesWith("E/main: "), 0);
+    EXPECT_GT(loud.linesWith("wumble: service: "), 0);
+
+    const std::string data = testsupport::makeTempDir("quiet");
+    const ProgramRun quiet =
+        runProgram(withSink({"--data", data, "--fresh", "--quiet", "--script", script}));
+    EXPECT_EQ(0, quiet.status);
+    for (const auto& line : quiet.lines) {
+        EXPECT_EQ(0u, line.rfind("wumble: ", 0)) << line;
+        EXPECT_EQ(std::string::npos, line.find("wumble: service: ")) << line;
+    }
+    EXPECT_EQ(1, quiet.linesWith("wumble: > nfc 104"));
+    EXPECT_EQ(1, quiet.linesWith("started " + data));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Any thread (a value).
+#pragma once
+
+#include <string>
+
+#include "engine/core/Geometry.h"
+
+// What the desktop program is told on its command line.
+struct ProgramOptions {
+    enum class Outcome { Run, Help, Error };
+
+    // Reads the arguments; on Error, `error` names the flag at fault and why.
+    static Outcome parse(int argc, char** argv, ProgramOptions& options, std::string& error);
+    static void printUsage();
+
+    engine::Size frame{1280, 720};
+    std::string dataFolder;
+    bool fresh = false;
+    std::string assetsFolder;
+    std::string serviceUrl;
+    std::string mobile;
+    std::string password;
+    std::string script;
+    std::string audioSink;
+    int frames = -1;
+    bool hostCreatesView = true;
+    // only the program's own lines: no system log, no service request lines
+    bool quiet = false;
+};
