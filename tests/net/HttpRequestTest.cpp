@@ -328,6 +328,12 @@ TEST_F(HttpRequest, TheTokenGoesOnlyToTheServiceOrigin) {
         {"https://service.test:8080/api", true, ""},
         {"http://elsewhere.test/page", false, ""},
         {"http://service.test:8080@elsewhere.test/", true, ""},
+        // the transport's parser reads these as elsewhere.test
+        {"http://service.test:8080\\@elsewhere.test/x", true, ""},
+        {"http://service.test:8080\\@elsewhere.test/x", false, ""},
+        {"http://%73ervice.test:8080/x", true, ""},
+        {"HTTP://SERVICE.test:8080/x", false, "service-token"},
+        {"http://service.test.:8080/x", false, ""},
     };
     Http::Parameters parameters{{"a", "1"}};
     for (const auto& c : cases) {
