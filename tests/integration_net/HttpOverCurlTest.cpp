@@ -30,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPassword = "integration-pass-3";
+// "&" and "=" in a password must not add a field of their own on the wire
+constexpr const char* kPassword = "integration&userMobile=13900000000%pass=3";
 constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: every answer here comes in milliseconds
 constexpr auto kGuard = std::chrono::seconds(60);

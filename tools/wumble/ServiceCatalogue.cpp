@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/BoundedJson.h"
 #include "net/Http.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
@@ -19,8 +20,7 @@ constexpr auto kAnswerWait = std::chrono::seconds(30);
 // The answer's "data" when it parsed and "success" is true.
 const rapidjson::Value* successfulData(rapidjson::Document& document, const std::string& body,
                                        std::string& message) {
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
         message = "the answer is not JSON";
         return nullptr;
     }
