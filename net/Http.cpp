@@ -212,10 +212,12 @@ void Http::HttpResponse(int state, const std::string& id, const std::string& sec
 }
 
 bool Http::_cacheResponse(const std::string& answer) {
-    rapidjson::Document document;
-    if (!base::parseBoundedJson(document, answer) || !document.IsObject()) {
+    rapidjson::Document parsed;
+    if (!base::parseBoundedJson(parsed, answer) || !parsed.IsObject()) {
         return false;
     }
+    // read through a const view: clang finds mixed member iterators ambiguous in C++20
+    const rapidjson::Document& document = parsed;
     auto success = document.FindMember("success");
     if (success == document.MemberEnd()) {
         return false;
