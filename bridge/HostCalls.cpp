@@ -21,8 +21,8 @@ std::string localUniqueId() {
     static std::atomic<std::uint64_t> counter{0};
     std::uint64_t high = processBits.first;
     std::uint64_t low = processBits.second + counter.fetch_add(1, std::memory_order_relaxed);
-    high = (high & ~0xf000ull) | 0x4000ull;                            // version 4
-    low = (low & ~(3ull << 62)) | (2ull << 62);                        // RFC 4122 variant
+    high = (high & ~0xf000ull) | 0x4000ull;      // version 4
+    low = (low & ~(3ull << 62)) | (2ull << 62);  // RFC 4122 variant
     static const char* kDigits = "0123456789abcdef";
     std::string text;
     text.reserve(36);

@@ -5,8 +5,8 @@ namespace net {
 namespace {
 
 bool unreserved(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '-' || c == '.' || c == '_' || c == '*';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '.' || c == '_' || c == '*';
 }
 
 std::string joined(const UrlEncoding::Parameters& parameters, bool blankAsPlus) {

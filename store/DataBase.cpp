@@ -28,7 +28,8 @@ void makePrivate(const std::string& databasePath) {
     const fs::path file(databasePath);
     fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ignored);
     if (!fs::exists(file, ignored)) {
-        std::ofstream created(file, std::ios::binary);  // empty: nothing to see before the next line
+        // empty: there is nothing to read before its permissions are set below
+        std::ofstream created(file, std::ios::binary);
     }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const fs::path path = databasePath + suffix;

@@ -117,8 +117,8 @@ std::string checkedName(const std::string& host) {
     }
     // a numeric last label makes parsers read the whole as an IPv4 address, each in its way
     const std::string& last = parts.back();
-    const bool numeric =
-        allDigits(last) || (last.size() > 1 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X'));
+    const bool numeric = allDigits(last) ||
+                         (last.size() > 1 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X'));
     if (numeric && !(canonicalIpv4(parts) && parts.size() == labels(host).size())) {
         return {};
     }
@@ -155,9 +155,9 @@ std::optional<UrlOrigin> UrlOrigin::of(const std::string& url) {
     const size_t authorityStart = schemeEnd + 3;
     // where every parser agrees the authority ends; a backslash inside is refused below
     const size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    const std::string authority =
-        url.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
-                                                                     : authorityEnd - authorityStart);
+    const std::string authority = url.substr(authorityStart, authorityEnd == std::string::npos
+                                                                 ? std::string::npos
+                                                                 : authorityEnd - authorityStart);
     // user information never belongs to the origin and only serves to hide the host;
     // percent-encoding in a host is decoded by some parsers and not by others
     if (authority.find_first_of("@\\%") != std::string::npos) {

@@ -1,9 +1,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <rapidjson/document.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <rapidjson/document.h>
 
 #include <chrono>
 #include <filesystem>
@@ -349,7 +349,7 @@ TEST_F(HttpOverCurl, ADownloadCutShortWithoutALengthFailsAgainstTheServicesDiges
     ASSERT_TRUE(unchecked.wait());
     EXPECT_TRUE(unchecked.succeeded());
     EXPECT_EQ(service::md5Hex(whole.substr(0, 70000)), unchecked.payload().fileMd5);
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
-              fs::status(fullFilePath(unchecked.payload().fileName)).permissions() &
-                  fs::perms::all);
+    EXPECT_EQ(
+        fs::perms::owner_read | fs::perms::owner_write,
+        fs::status(fullFilePath(unchecked.payload().fileName)).permissions() & fs::perms::all);
 }

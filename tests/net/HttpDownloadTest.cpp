@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -365,8 +365,8 @@ TEST_F(HttpDownload, ARecordedFileOfAnotherDigestIsFetchedAgain) {
 
     m_host->serveFile(url, "whole");
     FileDeliveries again;
-    EXPECT_NE(nullptr, Http::DownloadFile(url, "", again.callback(), nullptr, nullptr,
-                                          opensslMd5("whole")));
+    EXPECT_NE(nullptr,
+              Http::DownloadFile(url, "", again.callback(), nullptr, nullptr, opensslMd5("whole")));
     settle();
     ASSERT_EQ(1u, again.size());
     EXPECT_EQ(opensslMd5("whole"), again.items()[0].file.fileMd5);
@@ -374,8 +374,8 @@ TEST_F(HttpDownload, ARecordedFileOfAnotherDigestIsFetchedAgain) {
     EXPECT_EQ(std::vector<std::string>{again.items()[0].file.fileName}, filesOf(url));
     // the right file is then answered from the disk
     FileDeliveries third;
-    EXPECT_EQ(nullptr, Http::DownloadFile(url, "", third.callback(), nullptr, nullptr,
-                                          opensslMd5("whole")));
+    EXPECT_EQ(nullptr,
+              Http::DownloadFile(url, "", third.callback(), nullptr, nullptr, opensslMd5("whole")));
     EXPECT_EQ(1u, third.size());
 }
 

@@ -218,8 +218,8 @@ TEST_F(HttpRequest, SecretParametersAreMaskedInTheCacheKeyLine) {
 // line a request writes, while the key itself stays whole.
 TEST_F(HttpRequest, EverySecretIsMaskedOnTheRequestsLogLines) {
     Http::Parameters parameters{{"authCredential", "cred-1"}, {"userPwd", "pwd-1"},
-                                {"token", "tok-1"},          {"newPassword", "pass-1"},
-                                {"accessToken", "tok-2"},    {"RFID", "42"}};
+                                {"token", "tok-1"},           {"newPassword", "pass-1"},
+                                {"accessToken", "tok-2"},     {"RFID", "42"}};
     const std::string target = url("/x?token=tok-3&a=1&Password=pass-2#frag");
     m_host->setDefaultAnswer({true, R"({"success":true})"});
     Http::Get(target, &parameters, nullptr, nullptr, true);
@@ -229,7 +229,8 @@ TEST_F(HttpRequest, EverySecretIsMaskedOnTheRequestsLogLines) {
     const std::vector<std::string> lines = engine::LogBuffer::lines();
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        for (const char* secret : {"cred-1", "pwd-1", "tok-1", "pass-1", "tok-2", "tok-3", "pass-2"}) {
+        for (const char* secret :
+             {"cred-1", "pwd-1", "tok-1", "pass-1", "tok-2", "tok-3", "pass-2"}) {
             EXPECT_EQ(std::string::npos, line.find(secret)) << line;
         }
     }
@@ -283,9 +284,10 @@ TEST_F(HttpRequest, NamesAndValuesAreEscapedOnTheWireButNotInTheCacheKey) {
     settle();
     auto requests = m_host->requests();
     ASSERT_EQ(2u, requests.size());
-    EXPECT_EQ("a%26b%3Dc=1+%2B+1+%3D+2%25&data=%7B%22k%22%3A%22%E4%BD%A0%22%7D&"
-              "userMobile=13800000000&userPwd=x%26userMobile%3D13800138000",
-              requests[0].body);
+    EXPECT_EQ(
+        "a%26b%3Dc=1+%2B+1+%3D+2%25&data=%7B%22k%22%3A%22%E4%BD%A0%22%7D&"
+        "userMobile=13800000000&userPwd=x%26userMobile%3D13800138000",
+        requests[0].body);
     EXPECT_EQ(form, decodeForm(requests[0].body));
     const std::string query = requests[1].url.substr(url("/page?x=1&").size());
     EXPECT_EQ(url("/page?x=1&"), requests[1].url.substr(0, url("/page?x=1&").size()));
