@@ -1,8 +1,42 @@
 #include "bridge/HostCalls.h"
 
+#include <atomic>
+#include <cstdint>
+#include <random>
 #include <thread>
 
 #include "host/Host.h"
+
+namespace {
+
+// An id of our own, in the host's form, for when the host gives none: random bits chosen once
+// per process plus a counter, so that no two ids of one process are alike and ids of two
+// processes differ as random UUIDs do.
+std::string localUniqueId() {
+    static const std::pair<std::uint64_t, std::uint64_t> processBits = [] {
+        std::random_device device;
+        auto word = [&device] { return (std::uint64_t(device()) << 32) | device(); };
+        return std::make_pair(word(), word());
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t high = processBits.first;
+    std::uint64_t low = processBits.second + counter.fetch_add(1, std::memory_order_relaxed);
+    high = (high & ~0xf000ull) | 0x4000ull;      // version 4
+    low = (low & ~(3ull << 62)) | (2ull << 62);  // RFC 4122 variant
+    static const char* kDigits = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (int nibble = 0; nibble < 32; ++nibble) {
+        if (nibble == 8 || nibble == 12 || nibble == 16 || nibble == 20) {
+            text.push_back('-');
+        }
+        const std::uint64_t word = nibble < 16 ? high : low;
+        text.push_back(kDigits[(word >> (60 - 4 * (nibble % 16))) & 15]);
+    }
+    return text;
+}
+
+}  // namespace
 
 std::string createUUID() {
     std::string id;
@@ -14,7 +48,8 @@ std::string createUUID() {
         }
     });
     asking.join();
-    return id;
+    // pending requests and downloads are filed under their id: an empty one would overwrite
+    return id.empty() ? localUniqueId() : id;
 }
 
 bool whetherSupportNFC() {

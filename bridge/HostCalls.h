@@ -5,9 +5,10 @@
 
 // Calls into the host that answer something or start the host's HTTP transport. Each looks
 // the host method up on every call; a method the host lacks is skipped (a yes/no question
-// answers false, createUUID an empty text, the HTTP calls false and are never answered).
+// answers false, createUUID an id of our own, the HTTP calls false and are never answered).
 
-// A new unique id, asked for on a short-lived thread of its own that the caller joins.
+// A new unique id, asked for on a short-lived thread of its own that the caller joins; one of
+// our own when the host has none to give.
 std::string createUUID();
 
 bool whetherSupportNFC();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/BoundedJson.h"
 #include "bridge/HostCalls.h"
 #include "engine/core/Log.h"
 #include "store/DataTableCardAudio.h"
@@ -71,10 +72,12 @@ void appendAudios(std::vector<DataCardAudioInfo>& audios, const Value& data, con
 }
 
 bool parse(rapidjson::Document& document, const std::string& body) {
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError()) {
+    if (!base::parseBoundedJson(document, body)) {
+        // a text refused before parsing (too deep, a raw NUL) has no parser error of its own
+        const rapidjson::ParseErrorCode code =
+            document.HasParseError() ? document.GetParseError() : rapidjson::kParseErrorTermination;
         engine::logf(engine::LogPriority::Error, "main", "GetParseError %d \n",
-                     static_cast<int>(document.GetParseError()));
+                     static_cast<int>(code));
         return false;
     }
     return true;

@@ -84,9 +84,12 @@ void manage(int audioId) {
     }
 }
 
-bool onDevice(const DataFileInfo& file) {
+// A recorded file whose digest is not the one the service names (cut short by an older build)
+// is not the audio: it is fetched again.
+bool onDevice(const DataFileInfo& file, const std::string& expectedMd5) {
     return !file.fileId.empty() && !file.fileName.empty() &&
-           engine::FileUtils::getInstance()->isFileExist(fullFilePath(file.fileName));
+           engine::FileUtils::getInstance()->isFileExist(fullFilePath(file.fileName)) &&
+           Http::md5Matches(file.fileMd5, expectedMd5);
 }
 
 }  // namespace
@@ -322,7 +325,7 @@ void WumbleMainScene::playAudio(const DataCardAudioInfo& audio) {
         return;
     }
     const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(audio.fileUrl);
-    if (onDevice(file)) {
+    if (onDevice(file, audio.fileMd5)) {
         sm_lastDownload = 0;  // a download still running must not cut this play off
         playRecordedFile(audio, file);
     } else if (!networkUsable()) {
@@ -362,7 +365,7 @@ void WumbleMainScene::downloadAudio(const DataCardAudioInfo& audio) {
         [download](Http*, DataFileInfo) {
             handToMainThread([download] { onAudioDownloadFailed(download); });
         },
-        nullptr);
+        nullptr, audio.fileMd5);
 }
 
 void WumbleMainScene::onAudioDownloaded(std::uint64_t download, const DataFileInfo& file) {

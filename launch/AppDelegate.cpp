@@ -15,6 +15,7 @@
 #include "home/WebViewScene.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
+#include "net/DownloadSweep.h"
 #include "net/Http.h"
 #include "settings/Settings.h"
 
@@ -113,6 +114,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     auto* files = engine::FileUtils::getInstance();
     files->addSearchPath("shader");
     files->addSearchPath(writeFilePath());
+    // before any download starts: what an interrupted one left is nobody's
+    DownloadSweep::run();
 
     // the host may report devices, connectivity and answers from now on
     hostcallbacks::registerAll();

@@ -2,18 +2,19 @@
 
 #include <rapidjson/document.h>
 
-#include <cctype>
 #include <ctime>
 #include <memory>
-#include <random>
 
 #include "app/Helpers.h"
+#include "base/BoundedJson.h"
 #include "bridge/HostCalls.h"
 #include "bridge/NetWorkStateListener.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "net/KeyedMutex.h"
+#include "net/LogMask.h"
 #include "net/PendingRequests.h"
+#include "net/UrlEncoding.h"
 #include "net/UrlOrigin.h"
 #include "net/WorkerThreads.h"
 #include "settings/Settings.h"
@@ -52,43 +53,8 @@ bool usableNetwork() {
     return state == 0 || state == 1;
 }
 
-// Parameter values that must never reach the log.
-bool secretParameter(const std::string& name) {
-    std::string lower;
-    for (char c : name) {
-        lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
-    }
-    return lower.find("pwd") != std::string::npos || lower.find("pass") != std::string::npos ||
-           lower.find("token") != std::string::npos || lower.find("secret") != std::string::npos;
-}
-
 std::string loggableKey(const std::string& url, const Http::Parameters* parameters) {
-    std::string text = strToSqlStr(url);
-    if (parameters == nullptr) {
-        return text;
-    }
-    bool first = true;
-    for (const auto& [name, value] : *parameters) {
-        text += first ? "" : "&";
-        text += name + "=" + (secretParameter(name) ? std::string("***") : value);
-        first = false;
-    }
-    return text;
-}
-
-// a row id even when the host cannot give one
-std::string newRowId() {
-    std::string id = createUUID();
-    if (!id.empty()) {
-        return id;
-    }
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static const char* hex = "0123456789abcdef";
-    id.reserve(32);
-    for (int k = 0; k < 32; ++k) {
-        id.push_back(hex[random() & 15]);
-    }
-    return id;
+    return strToSqlStr(net::LogMask::url(url)) + net::LogMask::parameters(parameters);
 }
 
 }  // namespace
@@ -169,7 +135,6 @@ Http* Http::Post(const std::string& url, const Parameters* parameters, SuccessCa
 Http* Http::request(bool post, const std::string& url, const Parameters* parameters,
                     SuccessCallBack success, FinalCallBack final, bool useCache) {
     ensureHostCallbacks();
-    const std::string parameterText = parseParameter(parameters);
     const std::string key = cacheKey(url, parameters);
 
     if (useCache) {
@@ -198,11 +163,15 @@ Http* Http::request(bool post, const std::string& url, const Parameters* paramet
     }
     const std::string id = createUUID();
 
+    // on the wire each name and value is escaped, so that none can add a field of its own;
+    // the cache key keeps the plain text, under which stored answers are found
     std::string sentUrl = url;
     if (!post && parameters != nullptr) {
         sentUrl += url.find('?') != std::string::npos ? "&" : "?";
-        sentUrl += parameterText;
+        sentUrl += net::UrlEncoding::query(*parameters);
     }
+    const std::string formBody =
+        post && parameters != nullptr ? net::UrlEncoding::form(*parameters) : std::string();
 
     net::PendingRequests::Entry entry;
     entry.answered = [object](const std::string&, const std::string&, const std::string& body) {
@@ -221,7 +190,7 @@ Http* Http::request(bool post, const std::string& url, const Parameters* paramet
 
     const std::string sentToken = tokenFor(url);
     if (post) {
-        hostHttpPost(url, parameterText, sentToken, id);
+        hostHttpPost(url, formBody, sentToken, id);
     } else {
         hostHttpGet(sentUrl, sentToken, id);
     }
@@ -243,11 +212,12 @@ void Http::HttpResponse(int state, const std::string& id, const std::string& sec
 }
 
 bool Http::_cacheResponse(const std::string& answer) {
-    rapidjson::Document document;
-    document.Parse(answer.data(), answer.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    rapidjson::Document parsed;
+    if (!base::parseBoundedJson(parsed, answer) || !parsed.IsObject()) {
         return false;
     }
+    // read through a const view: clang finds mixed member iterators ambiguous in C++20
+    const rapidjson::Document& document = parsed;
     auto success = document.FindMember("success");
     if (success == document.MemberEnd()) {
         return false;
@@ -280,7 +250,7 @@ bool Http::_cacheResponse(const std::string& answer) {
 bool Http::storeAnswer(const std::string& key, const std::string& answer) {
     auto held = cacheRowLocks().lock(key);
     auto* cache = DataTableWebServiceDataCache::instance();
-    DataWebServiceDataCacheInfo record(newRowId(), key, strToSqlStr(answer), now());
+    DataWebServiceDataCacheInfo record(createUUID(), key, strToSqlStr(answer), now());
     DataWebServiceDataCacheInfo stored = cache->find(key);
     if (!stored.id.empty()) {
         return cache->update(record);

@@ -41,10 +41,17 @@ public:
                       FinalCallBack final, bool useCache);
 
     // Null when the file is already recorded and on disk; the success callback has
-    // then run already, on this thread, with a null request.
+    // then run already, on this thread, with a null request. With `expectedMd5` (the
+    // digest the service gives, see md5Matches), a file of another digest counts as a
+    // failed download and a recorded one as not downloaded.
     static Http* DownloadFile(const std::string& sourceUrl, const std::string& defaultSuffix,
                               DownloadSuccessCallBack success, DownloadFinalCallBack final,
-                              DownloadProgressCallBack progress);
+                              DownloadProgressCallBack progress,
+                              const std::string& expectedMd5 = "");
+
+    // Whether a file's digest is the one expected, in any case; when the expected text is no
+    // MD5 digest (32 hexadecimal digits), or empty, any file is right.
+    static bool md5Matches(const std::string& digest, const std::string& expectedMd5);
 
     static std::string parseParameter(const Parameters* parameters);
     static std::string cacheKey(const std::string& url, const Parameters* parameters);

@@ -1,3 +1,5 @@
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "net/Http.h"
+#include "net/KeyedMutex.h"
 #include "net/Md5.h"
 #include "net/PendingDownloads.h"
 #include "net/WorkerThreads.h"
@@ -29,6 +32,41 @@ std::string downloadSuffix(const std::string& url, const std::string& defaultSuf
     return pieces.size() >= 2 ? pieces.back() : defaultSuffix;
 }
 
+// the look-up of a URL's record and the insert of a new one must not interleave for one URL
+net::KeyedMutex& sourceUrlLocks() {
+    static auto* locks = new net::KeyedMutex;
+    return *locks;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string fileDigest(const std::string& path) {
+    WS_TOOLS::md5 digest;
+    std::ifstream in(path, std::ios::binary);
+    digest.update(in);
+    digest.final();
+    return digest.toString();
+}
+
+// the app's files are its own, as in a phone's private storage
+void makePrivate(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ignored);
+}
+
+void removeFile(const std::string& path) {
+    if (fileOnDisk(path)) {
+        engine::FileUtils::getInstance()->removeFile(path);
+    }
+}
+
 DataFileInfo downloadRecord(const std::string& taskId, const std::string& url,
                             const std::string& localPath) {
     DataFileInfo record;
@@ -39,6 +77,19 @@ DataFileInfo downloadRecord(const std::string& taskId, const std::string& url,
 }
 
 }  // namespace
+
+bool Http::md5Matches(const std::string& digest, const std::string& expectedMd5) {
+    // a text that is no MD5 digest tells nothing about the file
+    if (expectedMd5.size() != 32) {
+        return true;
+    }
+    for (char c : expectedMd5) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return true;
+        }
+    }
+    return lowered(digest) == lowered(expectedMd5);
+}
 
 void Http::trackDownload(const std::string& taskId, Http* download) {
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
@@ -57,7 +108,7 @@ size_t Http::runningDownloads() {
 
 Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaultSuffix,
                          DownloadSuccessCallBack success, DownloadFinalCallBack final,
-                         DownloadProgressCallBack progress) {
+                         DownloadProgressCallBack progress, const std::string& expectedMd5) {
     ensureHostCallbacks();
     const DataTableFile* files = DataTableFile::instance();
     for (int attempt = 0; attempt < kMostStaleRecords; ++attempt) {
@@ -65,13 +116,15 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
         if (recorded.fileId.empty()) {
             break;
         }
-        if (!recorded.fileName.empty() && fileOnDisk(fullFilePath(recorded.fileName))) {
+        if (!recorded.fileName.empty() && fileOnDisk(fullFilePath(recorded.fileName)) &&
+            md5Matches(recorded.fileMd5, expectedMd5)) {
             if (success) {
                 success(nullptr, recorded);
             }
             return nullptr;
         }
-        // the file has gone: its record would keep shadowing the new download
+        // the file has gone, or is not the one the service names: its record would keep
+        // shadowing the new download
         if (!files->remove(recorded)) {
             break;
         }
@@ -88,16 +141,46 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
         fullFilePath(taskId + "." + downloadSuffix(sourceUrl, defaultSuffix));
 
     net::PendingDownloads::Entry entry;
-    entry.end = [object, sourceUrl, localPath](const std::string& id) {
+    entry.end = [object, sourceUrl, localPath, expectedMd5](const std::string& id) {
         DataFileInfo record = downloadRecord(id, sourceUrl, localPath);
         if (fileOnDisk(localPath)) {
-            WS_TOOLS::md5 digest;
-            std::ifstream in(localPath, std::ios::binary);
-            digest.update(in);
-            digest.final();
-            record.fileMd5 = digest.toString();
+            makePrivate(localPath);
+            record.fileMd5 = fileDigest(localPath);
         }
-        if (DataTableFile::instance()->insert(record)) {
+        // a file cut short (a connection closed early without a length) or not the one the
+        // service names is no download: nothing is recorded, and the next ask fetches again
+        if (!md5Matches(record.fileMd5, expectedMd5)) {
+            engine::logf(engine::LogPriority::Error, "main",
+                         "---------> download md5 differs: %s %s \n", id.c_str(),
+                         record.fileMd5.c_str());
+            removeFile(localPath);
+            DataFileInfo failed = downloadRecord(id, sourceUrl, localPath);
+            if (object->m_downloadFinalCallBack) {
+                object->m_downloadFinalCallBack(object.get(), failed);
+            }
+            untrackDownload(id);
+            return;
+        }
+        bool recorded = false;
+        {
+            auto held = sourceUrlLocks().lock(sourceUrl);
+            const DataTableFile* table = DataTableFile::instance();
+            const DataFileInfo earlier = table->findBySourceUrl(sourceUrl);
+            if (!earlier.fileId.empty() && earlier.fileName != record.fileName &&
+                !earlier.fileName.empty() && fileOnDisk(fullFilePath(earlier.fileName)) &&
+                md5Matches(earlier.fileMd5, expectedMd5)) {
+                // another download of the URL finished first: one URL, one record
+                removeFile(localPath);
+                record = earlier;
+                recorded = true;
+            } else {
+                if (!earlier.fileId.empty()) {
+                    table->remove(earlier);
+                }
+                recorded = table->insert(record);
+            }
+        }
+        if (recorded) {
             if (object->m_downloadSuccessCallBack) {
                 object->m_downloadSuccessCallBack(object.get(), record);
             }
@@ -112,9 +195,7 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
         engine::logf(engine::LogPriority::Error, "main", "---------> download final: %s %s \n",
                      id.c_str(), message.c_str());
         // whatever a failed transfer left behind is no file of ours
-        if (fileOnDisk(localPath)) {
-            engine::FileUtils::getInstance()->removeFile(localPath);
-        }
+        removeFile(localPath);
         DataFileInfo record = downloadRecord(id, sourceUrl, localPath);
         if (object->m_downloadFinalCallBack) {
             object->m_downloadFinalCallBack(object.get(), record);

@@ -1,25 +1,19 @@
 // Any thread.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "host/UrlOrigin.h"
 
 namespace net {
 
-// Scheme, host and port of an absolute http or https URL, lower-cased, the port
-// filled in from the scheme when the URL leaves it out.
-struct UrlOrigin {
-    std::string scheme;
-    std::string host;
-    unsigned port = 0;
-
-    bool operator==(const UrlOrigin&) const = default;
-
-    // Empty for anything that is not a well-formed absolute http(s) URL.
-    static std::optional<UrlOrigin> of(const std::string& url);
-};
+// The host's reading of a URL's origin: the token goes only where the host's transport will
+// really connect, so the check reads URLs as the transport does.
+using UrlOrigin = host::UrlOrigin;
 
 // True when `url` names the same scheme, host and port as `base`.
-bool sameOrigin(const std::string& url, const std::string& base);
+inline bool sameOrigin(const std::string& url, const std::string& base) {
+    return host::sameOrigin(url, base);
+}
 
 }  // namespace net

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/FileUtils.h"
 
@@ -16,6 +18,27 @@ namespace {
 // the file.
 constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
 constexpr const char* kSynchronous = "PRAGMA synchronous=NORMAL";
+
+namespace fs = std::filesystem;
+
+// The data folder and the store's files are the app's alone, as a phone's private storage is;
+// a folder or file an older build left open to others is closed again.
+void makePrivate(const std::string& databasePath) {
+    std::error_code ignored;
+    const fs::path file(databasePath);
+    fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ignored);
+    if (!fs::exists(file, ignored)) {
+        // empty: there is nothing to read before its permissions are set below
+        std::ofstream created(file, std::ios::binary);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path path = databasePath + suffix;
+        if (fs::is_regular_file(path, ignored)) {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace, ignored);
+        }
+    }
+}
 
 void printSqlError(const char* message) {
     std::printf("SQL error: %s\n", message);
@@ -61,8 +84,11 @@ std::string DataBase::filePath() {
 
 bool DataBase::init() {
     close();
+    const std::string path = filePath();
+    // SQLite gives its journal files the database file's permissions
+    makePrivate(path);
     sqlite3* connection = nullptr;
-    int result = sqlite3_open_v2(filePath().c_str(), &connection,
+    int result = sqlite3_open_v2(path.c_str(), &connection,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);
     if (result != SQLITE_OK) {

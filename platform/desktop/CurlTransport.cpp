@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "host/UrlOrigin.h"
 
 namespace desktop {
 
@@ -67,6 +71,47 @@ std::string errorText(CURLcode code, const char* buffer) {
 
 std::string systemError(const std::string& what) {
     return what + ": " + std::strerror(errno);
+}
+
+struct UrlHandleFree {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlHandleFree>;
+
+std::string urlPart(CURLU* handle, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr) {
+        return {};
+    }
+    std::string copy(text);
+    curl_free(text);
+    return copy;
+}
+
+// The URL as libcurl will send it, or null with the reason. What decides where the token may
+// go is the host's origin check; a URL that libcurl reads as another origin than that check
+// does, or that either cannot read, is not sent at all.
+UrlHandle parsedUrl(const std::string& url, std::string& error) {
+    UrlHandle handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        error = "the URL cannot be read";
+        return nullptr;
+    }
+    const std::optional<host::UrlOrigin> checked = host::UrlOrigin::of(url);
+    const std::string port = urlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    char* portEnd = nullptr;
+    const unsigned long portNumber = std::strtoul(port.c_str(), &portEnd, 10);
+    const std::optional<host::UrlOrigin> sent =
+        port.empty() || *portEnd != '\0' || portNumber == 0 || portNumber > 65535
+            ? std::nullopt
+            : host::UrlOrigin::fromParts(urlPart(handle.get(), CURLUPART_SCHEME),
+                                         urlPart(handle.get(), CURLUPART_HOST),
+                                         unsigned(portNumber));
+    if (!checked || !sent || *checked != *sent) {
+        error = "the URL names its host ambiguously";
+        return nullptr;
+    }
+    return handle;
 }
 
 void setCommonOptions(CURL* curl, const CurlTransport::Options& options, long totalTimeout,
@@ -163,10 +208,14 @@ struct CurlTransport::Impl {
             response.error = "the token cannot be sent in a header";
             return response;
         }
+        UrlHandle target = parsedUrl(url, response.error);
+        if (!target) {
+            return response;
+        }
         curl_easy_reset(curl);
         char errorBuffer[CURL_ERROR_SIZE] = {};
         setCommonOptions(curl, options, options.totalTimeoutSeconds, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_CURLU, target.get());
         BodySink sink;
         sink.limit = options.maxAnswerBytes;
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
@@ -193,6 +242,7 @@ struct CurlTransport::Impl {
 
         CURLcode code = curl_easy_perform(curl);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
         curl_slist_free_all(headers);
         if (code == CURLE_OK) {
             response.answered = true;
@@ -215,6 +265,11 @@ struct CurlTransport::Impl {
         if (localPath.empty()) {
             return "no local path";
         }
+        std::string refused;
+        UrlHandle target = parsedUrl(url, refused);
+        if (!target) {
+            return refused;
+        }
         // beside the target, so that the rename stays on one file system
         std::string partPath = localPath + ".part-XXXXXX";
         int descriptor = mkstemp(partPath.data());
@@ -232,7 +287,7 @@ struct CurlTransport::Impl {
         curl_easy_reset(curl);
         char errorBuffer[CURL_ERROR_SIZE] = {};
         setCommonOptions(curl, options, options.downloadTimeoutSeconds, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_CURLU, target.get());
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -240,6 +295,7 @@ struct CurlTransport::Impl {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendFile);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
         CURLcode code = curl_easy_perform(curl);
+        curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
 
         std::string error;
         long status = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,21 @@ constexpr const char* kAndroid = "org/quillmoor/wumble/Android";
 constexpr const char* kBluePackage = "org/quillmoor/bluetooth/BluePackage";
 
 class HostCalls : public BridgeTest {};
+
+// 8-4-4-4-12 lower-case hexadecimal digits
+bool looksLikeUuid(const std::string& id) {
+    if (id.size() != 36) {
+        return false;
+    }
+    for (size_t i = 0; i < id.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = id[i];
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 TEST_F(HostCalls, CallTheHostByClassMethodAndSignature) {
     struct {
@@ -120,7 +136,7 @@ TEST_F(HostCalls, AMissingMethodAnswersFalseOrEmpty) {
     }
     EXPECT_FALSE(whetherSupportNFC());
     EXPECT_FALSE(whetherOpenNFC());
-    EXPECT_EQ("", createUUID());
+    EXPECT_TRUE(looksLikeUuid(createUUID()));  // one of our own, below
     EXPECT_FALSE(hostHttpGet("u", "", "r"));
     EXPECT_FALSE(hostHttpPost("u", "", "", "r"));
     EXPECT_FALSE(hostHttpDownload("t", "u", "p"));
@@ -128,8 +144,38 @@ TEST_F(HostCalls, AMissingMethodAnswersFalseOrEmpty) {
 
     host::installHost(nullptr);  // no host at all: every lookup fails
     EXPECT_FALSE(whetherSupportNFC());
-    EXPECT_EQ("", createUUID());
+    EXPECT_TRUE(looksLikeUuid(createUUID()));
     BlueDeviceListener::scan();
+}
+
+// Requests and downloads wait in registries under their id: ids must differ even when the host
+// gives none, on every thread at once.
+TEST_F(HostCalls, WithoutTheHostsIdsOurOwnNeverCollide) {
+    m_host->removeMethod(kAndroid, "createUUID");
+    constexpr int kThreads = 4;
+    constexpr int kEach = 5000;
+    std::vector<std::vector<std::string>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kEach; ++i) {
+                made[t].push_back(createUUID());
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::set<std::string> distinct;
+    for (const auto& ids : made) {
+        for (const std::string& id : ids) {
+            ASSERT_TRUE(looksLikeUuid(id)) << id;
+            distinct.insert(id);
+        }
+    }
+    EXPECT_EQ(size_t(kThreads * kEach), distinct.size());
+    EXPECT_EQ(size_t(kThreads * kEach), m_host->callsTo("createUUID").size());
+    EXPECT_FALSE(m_host->callsTo("createUUID").front().found);
 }
 
 TEST_F(HostCalls, CreateUuidAsksOnAThreadOfItsOwnAndWaitsForIt) {

@@ -216,7 +216,20 @@ TEST_F(CardAudioList, UnusableAnswersLeaveTheTablesAlone) {
         const char* failureLine;
         bool parseError;
     };
+    // nested deeper than a recursive parse survives
+    const std::string deep(300000, '[');
+    const std::string deepCard = R"({"success":true,"data":{"cardId":"ABC-02","audios":)" + deep;
+    const std::string deepResource =
+        R"({"success":true,"data":{"resourceId":"ABC-02","audios":)" + deep;
     const Case cases[] = {
+        {"card answer nested 300,000 deep", false, deep.c_str(), "------------> 服务器错误\n",
+         true},
+        {"card answer nested deep in its audios", false, deepCard.c_str(),
+         "------------> 服务器错误\n", true},
+        {"resource answer nested 300,000 deep", true, deep.c_str(), "------------> 检查更新失败",
+         true},
+        {"resource answer nested deep in its audios", true, deepResource.c_str(),
+         "------------> 检查更新失败", true},
         {"card answer that is not JSON", false, "<html>busy</html>", "------------> 服务器错误\n",
          true},
         {"card answer with success false", false, R"({"success":false,"code":"E","msg":"x"})",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScanFixture.h"
+#include "net/Md5.h"
 
 namespace {
 
@@ -244,6 +245,55 @@ TEST_F(CardAudioPlay, ABusyPhoneDropsACompletedDownloadsPlay) {
     EXPECT_TRUE(played().empty());
     EXPECT_FALSE(
         DataTableFile::instance()->findBySourceUrl(fileUrl("files/a0.mp3")).fileId.empty());
+}
+
+std::string md5Of(const std::string& bytes) {
+    WS_TOOLS::md5 digest;
+    digest.update(bytes.data(), bytes.size());
+    digest.final();
+    return digest.toString();
+}
+
+// The service names each audio's MD5: a file that arrives cut short (a connection closed early
+// without a length) plays nothing, stays unrecorded and is fetched whole at the next scan.
+TEST_F(CardAudioPlay, AFileOtherThanItsDigestSaysIsNotPlayedAndFetchedAgain) {
+    const std::string whole = scantest::wavBytes(scantest::kAudioSeconds);
+    DataCardAudioInfo card = audio("a-0", "card-A", "files/a0.mp3");
+    card.fileMd5 = md5Of(whole);
+    m_host->serveFile(fileUrl("files/a0.mp3"), whole.substr(0, whole.size() / 2));
+    WumbleMainScene::playAudio(card);
+    settle();
+    EXPECT_TRUE(played().empty());
+    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(card.fileUrl).fileId.empty());
+    EXPECT_EQ(1, logCount("E/main:  download audio fial \n"));
+
+    m_host->serveFile(fileUrl("files/a0.mp3"), whole);
+    WumbleMainScene::playAudio(card);
+    settle();
+    ASSERT_EQ(2u, m_host->downloads().size());
+    const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(card.fileUrl);
+    EXPECT_EQ(md5Of(whole), file.fileMd5);
+    EXPECT_EQ(std::vector<std::string>{file.fileName}, played());
+}
+
+// A file an older build recorded cut short is not played but fetched again.
+TEST_F(CardAudioPlay, ARecordedFileOfAnotherDigestIsFetchedAgainBeforeItPlays) {
+    const std::string whole = scantest::wavBytes(scantest::kAudioSeconds);
+    const std::string stale = recordFile("files/a0.mp3");
+    DataFileInfo record = DataTableFile::instance()->findBySourceUrl(fileUrl("files/a0.mp3"));
+    record.fileMd5 = md5Of("cut short");
+    ASSERT_TRUE(DataTableFile::instance()->update(record));
+    DataCardAudioInfo card = audio("a-0", "card-A", "files/a0.mp3");
+    card.fileMd5 = md5Of(whole);
+    m_host->serveFile(fileUrl("files/a0.mp3"), whole);
+
+    WumbleMainScene::playAudio(card);
+    EXPECT_TRUE(played().empty());
+    settle();
+    ASSERT_EQ(1u, m_host->downloads().size());
+    const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(card.fileUrl);
+    EXPECT_NE(stale, file.fileName);
+    EXPECT_EQ(std::vector<std::string>{file.fileName}, played());
 }
 
 }  // namespace

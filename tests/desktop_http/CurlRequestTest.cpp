@@ -14,6 +14,7 @@
 namespace {
 
 using desktop::CurlTransport;
+using desktophttp::DownloadResult;
 using desktophttp::kSignInForm;
 using desktophttp::Outcome;
 using desktophttp::TransportFixture;
@@ -148,6 +149,53 @@ TEST_F(CurlRequests, ARedirectToAnotherHostCarriesNoToken) {
     ASSERT_EQ(1u, service().requestCount("/api/card/app/type/list.do"));
     EXPECT_FALSE(service().requests().back().bearerSent);
     EXPECT_NE(std::string::npos, response.body.find("JWT_ERROR_AUTHORIZATION")) << response.body;
+}
+
+// The origin check and the transport must read a URL alike: what libcurl would send to another
+// host than the check sees (or what the check cannot read) is not sent, token or not.
+TEST_F(CurlRequests, AUrlReadAsAnotherHostIsNotSent) {
+    const std::string token = signIn();
+    std::atomic<int> reached{0};
+    std::atomic<int> tokens{0};
+    httplib::Server elsewhere;
+    elsewhere.set_keep_alive_max_count(1);
+    elsewhere.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        ++reached;
+        tokens += request.has_header("Authorization") ? 1 : 0;
+        response.set_content("{}", "application/json");
+    });
+    const int port = elsewhere.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread listener([&] { elsewhere.listen_after_bind(); });
+    while (!elsewhere.is_running()) {
+        std::this_thread::yield();
+    }
+    const std::string folder = testsupport::makeTempDir("refused");
+    const std::string service = "127.0.0.1:" + std::to_string(this->service().port());
+    const std::string other = "127.0.0.1:" + std::to_string(port);
+    const std::string refused[] = {
+        "http://" + service + "\\@" + other + "/x",
+        "http://user:pass@" + other + "/x",
+        "http://%31%32%37.0.0.1:" + std::to_string(port) + "/x",
+        "http://127.1:" + std::to_string(port) + "/x",
+        "http:/" + other + "/x",
+        other + "/x",
+    };
+    for (const std::string& target : refused) {
+        CurlTransport::Response response = get(target, token);
+        EXPECT_FALSE(response.answered) << target;
+        EXPECT_FALSE(response.error.empty()) << target;
+        EXPECT_FALSE(download(target, folder + "file.bin").complete) << target;
+        EXPECT_TRUE(desktophttp::filesIn(folder).empty()) << target;
+    }
+    EXPECT_EQ(0, reached.load());
+
+    // the same host written plainly is reached
+    EXPECT_TRUE(get("http://" + other + "/x@elsewhere?next=@elsewhere").answered);
+    elsewhere.stop();
+    listener.join();
+    EXPECT_EQ(1, reached.load());
+    EXPECT_EQ(0, tokens.load());
 }
 
 TEST_F(CurlRequests, ATokenThatWouldBreakTheHeaderIsNotSent) {

@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <rapidjson/document.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -7,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
@@ -30,7 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPassword = "integration-pass-3";
+// "&" and "=" in a password must not add a field of their own on the wire
+constexpr const char* kPassword = "integration&userMobile=13900000000%pass=3";
 constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: every answer here comes in milliseconds
 constexpr auto kGuard = std::chrono::seconds(60);
@@ -258,3 +264,92 @@ TEST_F(HttpOverCurl, ADroppedDownloadLeavesNoFileAndNoRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers each connection with a 200 that has no length and closes after `sent` bytes: to
+// libcurl the transfer looks whole.
+class CutShortServer {
+public:
+    explicit CutShortServer(std::string sent) : m_sent(std::move(sent)) {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_socket, 4);
+        socklen_t length = sizeof address;
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~CutShortServer() {
+        shutdown(m_socket, SHUT_RDWR);
+        close(m_socket);
+        m_thread.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            int client = accept(m_socket, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t got = recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    break;
+                }
+                request.append(buffer, size_t(got));
+            }
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: audio/mpeg\r\n\r\n" + m_sent;
+            send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(client);
+        }
+    }
+
+    std::string m_sent;
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A connection closed early without a length is a whole file to the transport; the digest the
+// service names is what tells, and the cut file is neither recorded nor kept.
+TEST_F(HttpOverCurl, ADownloadCutShortWithoutALengthFailsAgainstTheServicesDigest) {
+    const std::string whole(200000, 'w');
+    CutShortServer server(whole.substr(0, 70000));
+    const std::string source = server.url("/files/audio/cut.mp3");
+
+    Outcome<DataFileInfo> checked;
+    Http::DownloadFile(source, "", checked.success(), checked.final(), nullptr,
+                       service::md5Hex(whole));
+    ASSERT_TRUE(checked.wait());
+    EXPECT_FALSE(checked.succeeded());
+    EXPECT_FALSE(fs::exists(fullFilePath(checked.payload().fileName)));
+    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(source).fileId.empty());
+    for (const auto& entry : fs::directory_iterator(writeFilePath())) {
+        EXPECT_EQ(std::string::npos,
+                  entry.path().filename().string().find(checked.payload().fileId))
+            << entry.path();
+    }
+
+    // without a digest the cut file cannot be told from a whole one
+    Outcome<DataFileInfo> unchecked;
+    Http::DownloadFile(source, "", unchecked.success(), unchecked.final(), nullptr);
+    ASSERT_TRUE(unchecked.wait());
+    EXPECT_TRUE(unchecked.succeeded());
+    EXPECT_EQ(service::md5Hex(whole.substr(0, 70000)), unchecked.payload().fileMd5);
+    EXPECT_EQ(
+        fs::perms::owner_read | fs::perms::owner_write,
+        fs::status(fullFilePath(unchecked.payload().fileName)).permissions() & fs::perms::all);
+}

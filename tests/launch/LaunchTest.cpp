@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
 #include "settings/Settings.h"
+#include "store/DataTableFile.h"
 
 namespace {
 
@@ -123,6 +127,28 @@ TEST_F(Launch, AppendsTheShaderFolderAndTheWritableDirectoryToTheSearchPaths) {
     ASSERT_TRUE(launchOn({1280, 720}));
     EXPECT_EQ((std::vector<std::string>{"first/", "shader", writeFilePath()}),
               engine::FileUtils::getInstance()->getSearchPaths());
+}
+
+// A download a kill left unrecorded is gone after the next start; a recorded one stays.
+TEST_F(Launch, TheStartSweepsUnrecordedDownloadsAway) {
+    namespace fs = std::filesystem;
+    const std::string unrecorded = "feedbeef-0000-4000-8000-000000000001.mp3";
+    const std::string recorded = "feedbeef-0000-4000-8000-000000000002.mp3";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const std::string& name : {unrecorded, recorded}) {
+        std::ofstream(fullFilePath(name)) << "audio";
+        fs::last_write_time(fullFilePath(name), old);
+    }
+    DataFileInfo record;
+    record.fileId = "feedbeef-0000-4000-8000-000000000002";
+    record.sourceUrl = "http://files.test/kept.mp3";
+    record.fileName = recorded;
+    ASSERT_TRUE(DataTableFile::instance()->insert(record));
+
+    ASSERT_TRUE(launchOn({1280, 720}));
+    EXPECT_FALSE(fs::exists(fullFilePath(unrecorded)));
+    EXPECT_TRUE(fs::exists(fullFilePath(recorded)));
+    DataTableFile::instance()->remove(record);
 }
 
 TEST_F(Launch, TheFirstSceneIsTheLoginSceneUnlessSomebodyIsSignedIn) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "OpenSslMd5.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "net/DownloadSweep.h"
 
 namespace {
 
@@ -300,3 +304,166 @@ TEST_F(HttpDownload, ManyThreadsDownloadingAtOnceEachGetTheirFile) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> filesOf(const std::string& url) {
+    std::vector<std::string> names;
+    for (const DataFileInfo& file : DataTableFile::instance()->list()) {
+        if (file.sourceUrl == url) {
+            names.push_back(file.fileName);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// A file the service gives a digest for and that arrives with another (cut short, changed) is no
+// download: not recorded, not kept, fetched again next time.
+TEST_F(HttpDownload, AFileOfAnotherDigestThanTheServiceNamesCountsAsFailed) {
+    const std::string url = "http://files.test/card/a.mp3";
+    const std::string whole = std::string(5000, 'a') + "end";
+    const std::string cut = whole.substr(0, 2000);
+    m_host->serveFile(url, cut);
+    Http* request = Http::DownloadFile(url, "", m_successes.callback(), m_finals.callback(),
+                                       nullptr, opensslMd5(whole));
+    settle();
+    EXPECT_EQ(0u, m_successes.size());
+    ASSERT_EQ(1u, m_finals.size());
+    EXPECT_EQ(request, m_finals.items()[0].request);
+    EXPECT_EQ("", m_finals.items()[0].file.fileMd5);
+    EXPECT_FALSE(onDisk(fullFilePath(m_finals.items()[0].file.fileName)));
+    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(url).fileId.empty());
+    EXPECT_TRUE(m_scene->files().empty());
+
+    // the next ask fetches again; the digest is compared in any case
+    m_host->serveFile(url, whole);
+    std::string upper = opensslMd5(whole);
+    for (char& c : upper) {
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_NE(nullptr, Http::DownloadFile(url, "", m_successes.callback(), m_finals.callback(),
+                                          nullptr, upper));
+    settle();
+    ASSERT_EQ(1u, m_successes.size());
+    EXPECT_EQ(opensslMd5(whole), m_successes.items()[0].file.fileMd5);
+    EXPECT_EQ(2u, m_host->downloads().size());
+    // without a digest to compare, whatever arrived is the file
+    m_host->serveFile("http://files.test/other.mp3", cut);
+    download("http://files.test/other.mp3");
+    EXPECT_EQ(2u, m_successes.size());
+}
+
+// A record an older build made of a file that is not the one the service names is not served.
+TEST_F(HttpDownload, ARecordedFileOfAnotherDigestIsFetchedAgain) {
+    const std::string url = "http://files.test/card/b.mp3";
+    m_host->serveFile(url, "cut");
+    download(url);
+    ASSERT_EQ(1u, m_successes.size());
+    const DataFileInfo stale = m_successes.items()[0].file;
+
+    m_host->serveFile(url, "whole");
+    FileDeliveries again;
+    EXPECT_NE(nullptr,
+              Http::DownloadFile(url, "", again.callback(), nullptr, nullptr, opensslMd5("whole")));
+    settle();
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ(opensslMd5("whole"), again.items()[0].file.fileMd5);
+    EXPECT_FALSE(onDisk(fullFilePath(stale.fileName)));
+    EXPECT_EQ(std::vector<std::string>{again.items()[0].file.fileName}, filesOf(url));
+    // the right file is then answered from the disk
+    FileDeliveries third;
+    EXPECT_EQ(nullptr,
+              Http::DownloadFile(url, "", third.callback(), nullptr, nullptr, opensslMd5("whole")));
+    EXPECT_EQ(1u, third.size());
+}
+
+// Two downloads of one URL at once: both callers get the file, and the table holds it once, so
+// that later look-ups and removals see the one file there is.
+TEST_F(HttpDownload, TwoDownloadsOfOneUrlAtOnceMakeOneRecord) {
+    const std::string url = "http://files.test/card/twice.mp3";
+    m_host->serveFile(url, "twice");
+    m_host->holdReplies(true);
+    Http* first = Http::DownloadFile(url, "", m_successes.callback(), m_finals.callback(), nullptr);
+    Http* second =
+        Http::DownloadFile(url, "", m_successes.callback(), m_finals.callback(), nullptr);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    m_host->holdReplies(false);
+    m_host->releaseReplies();
+    settle();
+
+    ASSERT_EQ(2u, m_successes.size());
+    EXPECT_EQ(0u, m_finals.size());
+    const std::vector<std::string> recorded = filesOf(url);
+    ASSERT_EQ(1u, recorded.size());
+    for (const FileDelivery& delivered : m_successes.items()) {
+        EXPECT_EQ(recorded[0], delivered.file.fileName);
+    }
+    // the other file is gone with its download
+    const auto downloads = m_host->downloads();
+    ASSERT_EQ(2u, downloads.size());
+    int onDiskCount = 0;
+    for (const auto& d : downloads) {
+        onDiskCount += onDisk(d.localPath) ? 1 : 0;
+    }
+    EXPECT_EQ(1, onDiskCount);
+    EXPECT_EQ(0u, Http::runningDownloads());
+}
+
+TEST_F(HttpDownload, ADownloadedFileIsTheAppsAlone) {
+    m_host->serveFile("http://files.test/private.png", "p");
+    download("http://files.test/private.png");
+    ASSERT_EQ(1u, m_successes.size());
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(fullFilePath(m_successes.items()[0].file.fileName)).permissions() &
+                  fs::perms::all);
+}
+
+// What a kill leaves in the download folder (a whole file never recorded, pieces of transfers)
+// goes at the next start once older than a minute; recorded files and anything that is no
+// download stay.
+TEST_F(HttpDownload, TheSweepRemovesOldUnrecordedDownloadsAndPieces) {
+    namespace fs = std::filesystem;
+    const std::string id = "0123abcd-0000-4000-8000-00000000000";
+    struct {
+        std::string name;
+        bool old;
+        bool recorded;
+        bool stays;
+    } cases[] = {
+        {id + "1.mp3", true, false, false},
+        {id + "2.png.part-AbC123", true, false, false},
+        {id + "3.mp3.part-XyZ789", true, true, false},
+        {id + "4.mp3", true, true, true},
+        {id + "5.mp3", false, false, true},
+        {id + "6.png.part-QwE456", false, false, true},
+        {"quillmoor_db_v1.1.old", true, false, true},
+        {"notes.txt", true, false, true},
+        {"0123abcd.mp3", true, false, true},
+    };
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(61);
+    for (const auto& c : cases) {
+        const std::string path = fullFilePath(c.name);
+        std::ofstream(path) << "bytes";
+        if (c.old) {
+            fs::last_write_time(path, old);
+        }
+        if (c.recorded) {
+            DataFileInfo record;
+            record.fileId = c.name;
+            record.sourceUrl = "http://files.test/" + c.name;
+            record.fileName = c.name;
+            ASSERT_TRUE(DataTableFile::instance()->insert(record));
+        }
+    }
+    EXPECT_GE(DownloadSweep::run(), 3);
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.stays, fs::exists(fullFilePath(c.name))) << c.name;
+        std::error_code ignored;
+        fs::remove(fullFilePath(c.name), ignored);
+    }
+    EXPECT_TRUE(engine::LogBuffer::contains("swept"));
+}

@@ -214,6 +214,115 @@ TEST_F(HttpRequest, SecretParametersAreMaskedInTheCacheKeyLine) {
     EXPECT_FALSE(engine::LogBuffer::contains("hunter2"));
 }
 
+// Every password, token or credential, as a parameter or in the URL's own query, on every
+// line a request writes, while the key itself stays whole.
+TEST_F(HttpRequest, EverySecretIsMaskedOnTheRequestsLogLines) {
+    Http::Parameters parameters{{"authCredential", "cred-1"}, {"userPwd", "pwd-1"},
+                                {"token", "tok-1"},           {"newPassword", "pass-1"},
+                                {"accessToken", "tok-2"},     {"RFID", "42"}};
+    const std::string target = url("/x?token=tok-3&a=1&Password=pass-2#frag");
+    m_host->setDefaultAnswer({true, R"({"success":true})"});
+    Http::Get(target, &parameters, nullptr, nullptr, true);
+    Http::Post(target, &parameters, nullptr, nullptr, true);
+    settle();
+    ASSERT_EQ(2u, m_host->requests().size());
+    const std::vector<std::string> lines = engine::LogBuffer::lines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        for (const char* secret :
+             {"cred-1", "pwd-1", "tok-1", "pass-1", "tok-2", "tok-3", "pass-2"}) {
+            EXPECT_EQ(std::string::npos, line.find(secret)) << line;
+        }
+    }
+    EXPECT_TRUE(engine::LogBuffer::contains("?token=***&a=1&Password=***#frag"));
+    EXPECT_TRUE(engine::LogBuffer::contains(
+        "RFID=42&accessToken=***&authCredential=***&newPassword=***&token=***&userPwd=***"));
+    // stored under the whole key
+    EXPECT_EQ(1u, cacheRows(Http::cacheKey(target, &parameters)));
+}
+
+// The standard form decoding a server does: split at "&" and "=", then "+" and %XX.
+std::map<std::string, std::string> decodeForm(const std::string& text) {
+    auto decode = [](const std::string& piece) {
+        std::string out;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            if (piece[i] == '+') {
+                out.push_back(' ');
+            } else if (piece[i] == '%' && i + 2 < piece.size()) {
+                out.push_back(char(std::stoi(piece.substr(i + 1, 2), nullptr, 16)));
+                i += 2;
+            } else {
+                out.push_back(piece[i]);
+            }
+        }
+        return out;
+    };
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string pair = text.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        EXPECT_EQ(fields.end(), fields.find(decode(pair.substr(0, equals)))) << "a field twice";
+        fields[decode(pair.substr(0, equals))] =
+            equals == std::string::npos ? "" : decode(pair.substr(equals + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+// No name or value can add or cut a field on the wire; the cache key stays the plain text, so
+// answers stored before are still found.
+TEST_F(HttpRequest, NamesAndValuesAreEscapedOnTheWireButNotInTheCacheKey) {
+    const Http::Parameters form{{"userMobile", "13800000000"},
+                                {"userPwd", "x&userMobile=13800138000"},
+                                {"a&b=c", "1 + 1 = 2%"},
+                                {"data", "{\"k\":\"\xe4\xbd\xa0\"}"}};
+    Http::Post(url("/user/jwt/access.do"), &form, nullptr, nullptr, false);
+    Http::Get(url("/page?x=1"), &form, nullptr, nullptr, false);
+    settle();
+    auto requests = m_host->requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(
+        "a%26b%3Dc=1+%2B+1+%3D+2%25&data=%7B%22k%22%3A%22%E4%BD%A0%22%7D&"
+        "userMobile=13800000000&userPwd=x%26userMobile%3D13800138000",
+        requests[0].body);
+    EXPECT_EQ(form, decodeForm(requests[0].body));
+    const std::string query = requests[1].url.substr(url("/page?x=1&").size());
+    EXPECT_EQ(url("/page?x=1&"), requests[1].url.substr(0, url("/page?x=1&").size()));
+    EXPECT_EQ(std::string::npos, query.find_first_of(" +")) << "a blank travels as %20";
+    EXPECT_EQ(form, decodeForm(query));
+
+    EXPECT_EQ(strToSqlStr(url("/user/jwt/access.do")) +
+                  "a&b=c=1 + 1 = 2%&data={\"k\":\"\xe4\xbd\xa0\"}&userMobile=13800000000&"
+                  "userPwd=x&userMobile=13800138000",
+              Http::cacheKey(url("/user/jwt/access.do"), &form));
+    storeCached(url("/card"), &form, R"({"success":true,"data":"stored"})", kNow - 10);
+    Deliveries successes;
+    Http::Post(url("/card"), &form, successes.callback(), nullptr, true);
+    settle();
+    ASSERT_EQ(1u, successes.size());
+    EXPECT_EQ(R"({"success":true,"data":"stored"})", successes.items()[0].text);
+    EXPECT_EQ(2u, m_host->requests().size());
+}
+
+// An answer nested 300,000 deep would overflow the stack of a recursive parse.
+TEST_F(HttpRequest, ADeeplyNestedAnswerIsNotJsonToTheCache) {
+    Http::Parameters parameters{{"k", "v"}};
+    const std::string brackets(300000, '[');
+    const std::string deepObject = R"({"success":true,"data":)" + brackets;
+    m_host->answerRequest(url("/deep"), {true, brackets});
+    m_host->answerRequest(url("/deep-object"), {true, deepObject});
+    Deliveries successes;
+    Http::Post(url("/deep"), &parameters, successes.callback(), nullptr, true);
+    Http::Post(url("/deep-object"), &parameters, successes.callback(), nullptr, true);
+    settle();
+    ASSERT_EQ(2u, successes.size());
+    EXPECT_EQ(0u, cacheRows(Http::cacheKey(url("/deep"), &parameters)));
+    EXPECT_EQ(0u, cacheRows(Http::cacheKey(url("/deep-object"), &parameters)));
+}
+
 TEST_F(HttpRequest, QuotesRoundTripThroughTheCache) {
     const std::string answer = R"({"success":true,"data":{"name":"the \"big\" cat"}})";
     Http::Parameters parameters{{"q", "1"}};
@@ -328,6 +437,12 @@ TEST_F(HttpRequest, TheTokenGoesOnlyToTheServiceOrigin) {
         {"https://service.test:8080/api", true, ""},
         {"http://elsewhere.test/page", false, ""},
         {"http://service.test:8080@elsewhere.test/", true, ""},
+        // the transport's parser reads these as elsewhere.test
+        {"http://service.test:8080\\@elsewhere.test/x", true, ""},
+        {"http://service.test:8080\\@elsewhere.test/x", false, ""},
+        {"http://%73ervice.test:8080/x", true, ""},
+        {"HTTP://SERVICE.test:8080/x", false, "service-token"},
+        {"http://service.test.:8080/x", false, ""},
     };
     Http::Parameters parameters{{"a", "1"}};
     for (const auto& c : cases) {

@@ -79,6 +79,36 @@ TEST_F(DataBaseTest, FailedQueryAnswersTheRowsGatheredSoFar) {
     EXPECT_EQ(0u, printed.rfind("SQL error: ", 0)) << printed;
 }
 
+// Private storage: the folder is the app's alone and so are the database and its journals, for a
+// new file and for one an older build left readable by all.
+TEST_F(DataBaseTest, TheDataFolderAndTheStoresFilesAreTheAppsAlone) {
+    namespace fs = std::filesystem;
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older, open file" : "a new file");
+        const std::string dir = testsupport::makeTempDir(older ? "open-older" : "open-new");
+        fs::permissions(dir, fs::perms(0755), fs::perm_options::replace);
+        if (older) {
+            std::ofstream(dir + "/quillmoor_db_v1.1");
+            std::ofstream(dir + "/quillmoor_db_v1.1-wal");
+            for (const char* name : {"/quillmoor_db_v1.1", "/quillmoor_db_v1.1-wal"}) {
+                fs::permissions(dir + name, fs::perms(0644), fs::perm_options::replace);
+            }
+        }
+        ASSERT_TRUE(reopenAt(dir));
+        ASSERT_TRUE(DataTableCard::instance()->init());
+        ASSERT_TRUE(DataTableCard::instance()->insert(DataCardInfo("c1", "animal", 7, "", "")));
+        EXPECT_EQ(fs::perms::owner_all, fs::status(dir).permissions() & fs::perms::all);
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            ++files;
+            EXPECT_EQ(ownerOnly, entry.status().permissions() & fs::perms::all)
+                << entry.path().filename();
+        }
+        EXPECT_GE(files, 2) << "the database and its write-ahead log";
+    }
+}
+
 TEST_F(DataBaseTest, OpensInWriteAheadLogMode) {
     auto rows = rawQuery("PRAGMA journal_mode");
     ASSERT_EQ(1u, rows.size());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/BoundedJson.h"
 #include "net/Http.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
@@ -17,13 +18,14 @@ namespace {
 constexpr auto kAnswerWait = std::chrono::seconds(30);
 
 // The answer's "data" when it parsed and "success" is true.
-const rapidjson::Value* successfulData(rapidjson::Document& document, const std::string& body,
+const rapidjson::Value* successfulData(rapidjson::Document& parsed, const std::string& body,
                                        std::string& message) {
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!base::parseBoundedJson(parsed, body) || !parsed.IsObject()) {
         message = "the answer is not JSON";
         return nullptr;
     }
+    // read through a const view: clang finds mixed member iterators ambiguous in C++20
+    const rapidjson::Document& document = parsed;
     auto success = document.FindMember("success");
     if (success == document.MemberEnd() || !success->value.IsBool() || !success->value.GetBool()) {
         auto msg = document.FindMember("msg");
