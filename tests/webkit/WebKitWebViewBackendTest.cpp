@@ -209,6 +209,18 @@ TEST_F(WebKitBackendTest, TheSnapshotIsThePageAsShown) {
     std::optional<engine::Size> size = engine::readImageSize(path);
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(engine::Size(640, 480), *size);
+
+    // a module page, for a person to look at
+    ASSERT_TRUE(open("file:///android_asset/Web/Web_Calendar/index.html"));
+    ASSERT_TRUE(waitForValue(*m_page, "document.fonts.status", "loaded"));
+    const std::string module = path.substr(0, path.rfind('/') + 1) + "webkit-calendar.png";
+    answered = false;
+    m_page->writeSnapshot(module, [&](bool ok) {
+        answered = true;
+        written = ok;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_TRUE(written);
 }
 
 }  // namespace
