@@ -147,12 +147,16 @@ struct WebKitWebViewBackend::Impl {
     engine::Rect pixels;
     // an asset page we are putting in place ourselves: its navigation is not the page's
     std::string substituting;
-    bool loadFailed = false;
+    bool failed = false;
+    // an asset page to put in place once the failed load of it has ended
+    std::string pendingAsset;
+    guint idleSource = 0;
 
     engine::Rect toContainer(const engine::Rect& rect) const;
     void placeView();
     bool loadAsset(const std::string& url);
     gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    gboolean loadFailed(const std::string& url, GError* error);
     void loadChanged(WebKitLoadEvent event);
 };
 
@@ -194,7 +198,7 @@ bool WebKitWebViewBackend::Impl::loadAsset(const std::string& url) {
         return false;
     }
     substituting = url;
-    loadFailed = false;
+    failed = false;
     GBytes* bytes = g_bytes_new(contents.data(), contents.size());
     webkit_web_view_load_bytes(WEBKIT_WEB_VIEW(view), bytes, mimeTypeOf(file).c_str(), "UTF-8",
                                url.c_str());
@@ -235,38 +239,60 @@ gboolean WebKitWebViewBackend::Impl::decidePolicy(WebKitPolicyDecision* decision
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
         return TRUE;
     }
-    if (isAssetUrl(url)) {
-        const char* shown = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
-        const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-        const bool samePage = shown != nullptr && documentPart(shown) == documentPart(url);
-        if (samePage && kind != WEBKIT_NAVIGATION_TYPE_RELOAD &&
-            (kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || url.find('#') != std::string::npos)) {
-            // a move inside the page shown (its route), not a new page
-            webkit_policy_decision_use(decision);
-        } else {
-            webkit_policy_decision_ignore(decision);
-            if (!loadAsset(url)) {
-                engine::log(engine::LogPriority::Error, kLogTag,
-                            "---------> no asset page for " + url);
-            }
-        }
-        g_object_unref(decision);
-        return TRUE;
-    }
+    // An asset page the main frame goes to fails to load from a folder no desktop has and
+    // is then put in place under its address (loadFailed); a frame inside a page gets
+    // it through the web process extension. WebKit does not tell the two apart here.
     webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
 }
 
+gboolean WebKitWebViewBackend::Impl::loadFailed(const std::string& url, GError* error) {
+    failed = true;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        // a load the page or we ourselves replaced is no failure of the page
+        return FALSE;
+    }
+    if (isAssetUrl(url)) {
+        if (assetFile(url).empty()) {
+            engine::log(engine::LogPriority::Error, kLogTag, "---------> no asset page for " + url);
+        } else {
+            // after this load has finished failing
+            pendingAsset = url;
+            if (idleSource == 0) {
+                idleSource = g_idle_add(
+                    +[](gpointer data) -> gboolean {
+                        auto* self = static_cast<Impl*>(data);
+                        self->idleSource = 0;
+                        const std::string next = std::move(self->pendingAsset);
+                        self->pendingAsset.clear();
+                        if (!next.empty()) {
+                            self->loadAsset(next);
+                        }
+                        return G_SOURCE_REMOVE;
+                    },
+                    this);
+            }
+        }
+        // no error page in between
+        return TRUE;
+    }
+    engine::log(engine::LogPriority::Error, kLogTag,
+                "---------> the page did not load: " + url + ": " + error->message);
+    return FALSE;
+}
+
 void WebKitWebViewBackend::Impl::loadChanged(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_STARTED) {
-        loadFailed = false;
+        failed = false;
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED) {
         return;
     }
-    if (loadFailed || client == nullptr) {
+    if (failed || client == nullptr) {
         return;
     }
     const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
@@ -328,18 +354,8 @@ std::unique_ptr<WebKitWebViewBackend> WebKitWebViewBackend::create(Options optio
     g_signal_connect(impl->view, "load-failed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                     gpointer data) -> gboolean {
-                         auto* self = static_cast<Impl*>(data);
-                         // a load the page or we ourselves replaced is no failure of the page
-                         if (!g_error_matches(error, WEBKIT_NETWORK_ERROR,
-                                              WEBKIT_NETWORK_ERROR_CANCELLED) &&
-                             !g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                              WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-                             engine::log(engine::LogPriority::Error, kLogTag,
-                                         std::string("---------> the page did not load: ") +
-                                             (uri != nullptr ? uri : "") + ": " + error->message);
-                         }
-                         self->loadFailed = true;
-                         return FALSE;
+                         return static_cast<Impl*>(data)->loadFailed(uri != nullptr ? uri : "",
+                                                                     error);
                      }),
                      raw);
     g_signal_connect(impl->view, "web-process-terminated",
@@ -361,6 +377,9 @@ WebKitWebViewBackend::WebKitWebViewBackend(std::unique_ptr<Impl> impl)
     : m_impl(std::move(impl)) {}
 
 WebKitWebViewBackend::~WebKitWebViewBackend() {
+    if (m_impl->idleSource != 0) {
+        g_source_remove(m_impl->idleSource);
+    }
     g_cancellable_cancel(m_impl->cancellable);
     g_object_unref(m_impl->cancellable);
     g_signal_handlers_disconnect_by_data(m_impl->view, m_impl.get());
@@ -424,8 +443,8 @@ void WebKitWebViewBackend::loadURL(const std::string& url) {
     if (isAssetUrl(url) && m_impl->loadAsset(url)) {
         return;
     }
-    // also an asset page that is missing: WebKit reports it failing like any other
-    m_impl->loadFailed = false;
+    // also an asset page that is missing: it fails like any other
+    m_impl->failed = false;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_impl->view), url.c_str());
 }
 

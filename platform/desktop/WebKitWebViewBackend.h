@@ -18,9 +18,11 @@ namespace desktop {
 // The app's own pages are addressed as "file:///android_asset/<name>", the phone's asset
 // folder; here <name> is found in the engine's asset folders (FileUtils) and the page is
 // shown under its own address, so location.href is the URL it was opened with. What such a
-// page loads from that address is served from the same folders. A main-frame navigation is
-// offered to the client before it happens, with the URL as WebKit reports it; one the client
-// keeps (the interface scheme) never loads.
+// page loads from that address is served from the same folders. Every navigation is offered
+// to the client before it happens, with the URL as WebKit reports it (WebKit parses it first:
+// "quillmoor://playAudio,http://x" arrives as "quillmoor://playAudio,http//x"); one the
+// client keeps (the interface scheme) never loads. WebKit does not say here whether the page
+// or a frame inside it navigates, so a frame's navigations are offered too.
 class WebKitWebViewBackend : public engine::WebViewBackend {
 public:
     struct Options {

@@ -143,6 +143,18 @@ TEST_F(WebKitBackendTest, ARouteChangeStaysOnThePage) {
     EXPECT_EQ("5", evaluate(*m_page, "Quillmoor.param('resourceId')"));
 }
 
+TEST_F(WebKitBackendTest, AFrameInsideAnAssetPageLoadsInsideIt) {
+    writeTestPage("inner.html", "<!DOCTYPE html><p>inner</p>");
+    writeTestPage("outer.html",
+                  "<!DOCTYPE html><script>window.frames_loaded = 0;</script>"
+                  "<iframe src='inner.html' onload='++frames_loaded'></iframe>");
+    const std::string outer = "file:///android_asset/Web/Test/outer.html";
+    ASSERT_TRUE(open(outer));
+    EXPECT_TRUE(waitForValue(*m_page, "frames_loaded", "1"));
+    EXPECT_EQ(outer, evaluate(*m_page, "location.href"));
+    EXPECT_EQ(std::vector<std::string>{outer}, m_client.finished);
+}
+
 TEST_F(WebKitBackendTest, AssetAddressesStayInsideTheAssetFolders) {
     writeTestPage("plain.html", "<p>plain</p>");
     const std::string found = desktop::WebKitWebViewBackend::assetFile(
