@@ -111,7 +111,7 @@
               setState("ended", "真棒！");
               var star = document.createElement("div");
               star.className = "star";
-              star.textContent = "⭐";
+              star.textContent = "★";
               $("status").appendChild(star);
             });
           };
