@@ -96,6 +96,11 @@ TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
          "quillmoor://stopAudio,http//files.test/a.mp3;playAudio,http://files.test/b.mp3,done"},
         {"quillmoor://Post,https://service.test:8443/api/card/app/list.do,ok,fail,cardType:earth",
          "quillmoor://Post,https//service.test:8443/api/card/app/list.do,ok,fail,cardType:earth"},
+        // no "://" after the command: nothing to drop
+        {"quillmoor://loadAudio,files.test/a.mp3", "quillmoor://loadAudio,files.test/a.mp3"},
+        // a text that is no plain ASCII arrives percent-encoded, the case of letters kept
+        {"quillmoor://Post,http://s.test/x,Ok,Fail,name:\u5c0f\u660e a",
+         "quillmoor://Post,http//s.test/x,Ok,Fail,name:%E5%B0%8F%E6%98%8E%20a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
