@@ -38,7 +38,8 @@ JavaVM* javaVm(const std::string& classPath) {
     std::string classPathOption = "-Djava.class.path=" + classPath;
     // -Xrs: the machine leaves SIGINT/SIGTERM/SIGQUIT to the process; its own SIGSEGV use stays.
     std::vector<std::string> texts = {classPathOption, "-Xrs", "-Xmx256m", "-XX:+UseSerialGC",
-                                      "-XX:TieredStopAtLevel=1", "-Xcheck:jni"};
+                                      "-XX:TieredStopAtLevel=1", "-XX:+DisableAttachMechanism",
+                                      "-Xcheck:jni"};
     std::vector<JavaVMOption> options(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         options[i].optionString = texts[i].data();

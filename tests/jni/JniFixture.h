@@ -32,7 +32,13 @@ protected:
         callVoid(kHostClass, "reset", "()V");
         engine::LogBuffer::clear();
     }
-    void TearDown() override { jni::JniLibrary::onUnload(); }
+    void TearDown() override {
+        callInt(kHostClass, "waitIdle", "()I");
+        // Java's join is invisible to ThreadSanitizer; taking the log's lock after it orders
+        // the Java threads' last log lines before the process's exit-time destructors.
+        engine::LogBuffer::clear();
+        jni::JniLibrary::onUnload();
+    }
 
     static std::vector<JavaCall> javaCalls() {
         std::vector<JavaCall> calls;

@@ -5,10 +5,27 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // libwumble.so loaded by Java itself: its JNI_OnLoad binds every native of the contract to
 // the Java classes (an unbound one throws UnsatisfiedLinkError in Java), and each then runs
 // the library's own core from several Java threads at once.
 TEST(SharedLibrary, JavaLoadsItAndEveryNativeIsBound) {
+    if (kThreadSanitizer) {
+        // Java's Thread.join orders the library's writes on Java threads before its exit-time
+        // destructors, but the machine is not instrumented, so the sanitizer cannot see it.
+        GTEST_SKIP() << "the library's own core is checked in process, not loaded by Java";
+    }
     if (!jni::JniLibrary::lastRegistration().registered.empty()) {
         GTEST_SKIP() << "this process bound the natives itself already";
     }
