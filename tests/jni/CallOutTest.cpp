@@ -200,12 +200,12 @@ TEST_F(CallOut, NativeThreadsAttachForTheirCallsAndDetachAfterwards) {
 }
 
 // Calls from the one thread that stays attached (here the test's main thread) leave no local
-// reference behind: the machine's checker warns when a frame outgrows its capacity.
+// reference behind: the machine's checker warns when a frame outgrows its capacity, and the
+// fixture fails the test on any warning of the checker.
 TEST_F(CallOut, CallsLeaveNoLocalReferenceBehind) {
     JNIEnv* env = jnitest::env();
     setFlag("Android.whetherSupportNFC", true);
     ASSERT_EQ(0, env->PushLocalFrame(16));
-    testing::internal::CaptureStdout();
     for (int i = 0; i < 200; ++i) {
         EXPECT_TRUE(whetherSupportNFC());
         BlueDeviceListener::connect("卡" + std::to_string(i));
@@ -217,9 +217,7 @@ TEST_F(CallOut, CallsLeaveNoLocalReferenceBehind) {
     for (int i = 0; i < 50; ++i) {
         EXPECT_FALSE(whetherOpenNFC());
     }
-    const std::string output = testing::internal::GetCapturedStdout();
     env->PopLocalFrame(nullptr);
-    EXPECT_EQ(std::string::npos, output.find("JNI local refs")) << output;
 }
 
 }  // namespace

@@ -154,6 +154,29 @@ TEST_F(Callback, EachNativeArrivesFromSeveralJavaThreadsAtOnce) {
     EXPECT_FALSE(exceptionPending());
 }
 
+// A Java string with unpaired surrogates, or none at all, reaches the native side as UTF-8 with
+// U+FFFD in place, or as "".
+TEST_F(Callback, MalformedAndNullJavaTextsArriveAsValidUtf8) {
+    recordEveryNative();
+    JNIEnv* env = jnitest::env();
+    auto blue = jnitest::testClass("org/quillmoor/bluetooth/BluePackage");
+    jmethodID scanned = env->GetStaticMethodID(blue.get(), "scanedDevice",
+                                               "(Ljava/lang/String;Ljava/lang/String;)V");
+    ASSERT_NE(nullptr, scanned);
+    env->CallStaticVoidMethod(blue.get(), scanned, jnitest::javaText("d83d 41").get(),
+                              jnitest::javaText("5361 dc31").get());
+    EXPECT_FALSE(exceptionPending());
+    env->CallStaticVoidMethod(blue.get(), scanned, nullptr, nullptr);
+    EXPECT_FALSE(exceptionPending());
+
+    const auto got = arrivals("scanedDevice");
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ("\xEF\xBF\xBD" "A", got[0].arguments.text(0));
+    EXPECT_EQ("卡\xEF\xBF\xBD", got[0].arguments.text(1));
+    EXPECT_EQ("", got[1].arguments.text(0));
+    EXPECT_EQ("", got[1].arguments.text(1));
+}
+
 // With the core's own natives: card reports from several Java threads reach every NFC
 // listener; scanned devices reach the Bluetooth listeners on the main thread, names intact;
 // answers for requests nobody made are dropped.

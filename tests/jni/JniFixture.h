@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct JavaCall {
 class JniTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // the machine's JNI checker writes its warnings to standard output
+        testing::internal::CaptureStdout();
         ASSERT_EQ(JNI_VERSION_1_6, jni::JniLibrary::onLoad(javaVm()));
         callVoid(kHostClass, "reset", "()V");
         engine::LogBuffer::clear();
@@ -38,6 +41,12 @@ protected:
         // the Java threads' last log lines before the process's exit-time destructors.
         engine::LogBuffer::clear();
         jni::JniLibrary::onUnload();
+        const std::string output = testing::internal::GetCapturedStdout();
+        std::fputs(output.c_str(), stdout);
+        // a pending exception used, a frame outgrowing its local references, a bad argument
+        EXPECT_EQ(std::string::npos, output.find("WARNING in native method")) << output;
+        EXPECT_EQ(std::string::npos, output.find("JNI local refs")) << output;
+        EXPECT_EQ(std::string::npos, output.find("FATAL ERROR in native method")) << output;
     }
 
     static std::vector<JavaCall> javaCalls() {

@@ -169,7 +169,7 @@ TEST_F(ScanEndToEnd, ACardLaidOnThePhonePlaysItsAudioThroughJava) {
     const std::string fileUrl = std::string(kBase) + "/files/audio/abc02-1.mp3";
     // the answer's message carries CJK, an emoji and an escaped NUL: JSON from Java, intact
     answer(std::string(kBase) + "/api/card/app/get.do", "RFID=102",
-           u"{\"success\":true,\"code\":0,\"msg\":\"卡片\U0001F431\",\"data\":{"
+           u"{\"success\":true,\"code\":0,\"msg\":\"卡片\U0001F431\\u0000\",\"data\":{"
            u"\"cardId\":\"ABC-02\",\"audios\":[{\"attUrl\":\"/files/audio/abc02-1.mp3\","
            u"\"md5\":\"md5-abc02\"}]}}");
     serve(fileUrl, wavBytes());
