@@ -8,6 +8,7 @@
 #include "app/AppOrientation.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCalls.h"
+#include "jni/JniHost.h"
 
 namespace {
 
@@ -218,6 +219,39 @@ TEST_F(CallOut, CallsLeaveNoLocalReferenceBehind) {
         EXPECT_FALSE(whetherOpenNFC());
     }
     env->PopLocalFrame(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A thread attached from native code finds only the class path's classes with FindClass (on
+// the phone, only the system's); the host then asks the app's class loader it was given.
+TEST_F(CallOut, AClassOnlyTheAppsLoaderFindsIsFoundFromNativeThreads) {
+    JNIEnv* env = jnitest::env();
+    auto fire = jnitest::testClass(jnitest::kFireClass);
+    jmethodID loaderFor = env->GetStaticMethodID(fire.get(), "loaderFor",
+                                                 "(Ljava/lang/String;)Ljava/lang/ClassLoader;");
+    ASSERT_NE(nullptr, loaderFor);
+    jni::LocalRef<jobject> loader(
+        env, env->CallStaticObjectMethod(fire.get(), loaderFor,
+                                         jnitest::asciiText(WUMBLE_JNI_TEST_HIDDEN_CLASSES).get()));
+    ASSERT_FALSE(exceptionPending());
+    ASSERT_TRUE(loader);
+
+    jni::JniHost withLoader(jnitest::javaVm(), env, loader.get());
+    jni::JniHost without(jnitest::javaVm(), env, nullptr);
+    host::CallResult found;
+    host::CallResult missed;
+    std::thread native([&] {
+        found = withLoader.callStatic("org/quillmoor/hidden/Hidden", "reachable", "()Z", {});
+        missed = without.callStatic("org/quillmoor/hidden/Hidden", "reachable", "()Z", {});
+    });
+    native.join();
+    EXPECT_TRUE(found.found);
+    EXPECT_TRUE(found.boolean);
+    EXPECT_FALSE(missed.found);
+    EXPECT_FALSE(missed.boolean);
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ public final class Fire {
         return failures.get() != 0;
     }
 
+    // A class loader over one folder of classes, as an app's own loader is.
+    public static ClassLoader loaderFor(String folder) throws java.net.MalformedURLException {
+        return new java.net.URLClassLoader(
+                new java.net.URL[] {java.nio.file.Paths.get(folder).toUri().toURL()},
+                Fire.class.getClassLoader());
+    }
+
     public static void load(String path) {
         System.load(path);
     }
