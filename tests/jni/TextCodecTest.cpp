@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "JavaVm.h"
@@ -70,6 +71,90 @@ TEST(TextCodec, LoneSurrogatesFromJavaBecomeReplacementCharacters) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.utf8, jni::utf16ToUtf8(c.utf16));
+    }
+}
+
+// Whether the text is well-formed UTF-8, checked byte by byte against the table of
+// well-formed sequences (Unicode, table 3-7), independently of the codec.
+bool wellFormed(const std::string& text) {
+    size_t i = 0;
+    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    auto in = [&](size_t k, unsigned lo, unsigned hi) {
+        return k < text.size() && at(k) >= lo && at(k) <= hi;
+    };
+    while (i < text.size()) {
+        const unsigned b = at(i);
+        if (b <= 0x7F) {
+            i += 1;
+        } else if (b >= 0xC2 && b <= 0xDF && in(i + 1, 0x80, 0xBF)) {
+            i += 2;
+        } else if (b == 0xE0 && in(i + 1, 0xA0, 0xBF) && in(i + 2, 0x80, 0xBF)) {
+            i += 3;
+        } else if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && in(i + 1, 0x80, 0xBF) &&
+                   in(i + 2, 0x80, 0xBF)) {
+            i += 3;
+        } else if (b == 0xED && in(i + 1, 0x80, 0x9F) && in(i + 2, 0x80, 0xBF)) {
+            i += 3;
+        } else if (b == 0xF0 && in(i + 1, 0x90, 0xBF) && in(i + 2, 0x80, 0xBF) &&
+                   in(i + 3, 0x80, 0xBF)) {
+            i += 4;
+        } else if (b >= 0xF1 && b <= 0xF3 && in(i + 1, 0x80, 0xBF) && in(i + 2, 0x80, 0xBF) &&
+                   in(i + 3, 0x80, 0xBF)) {
+            i += 4;
+        } else if (b == 0xF4 && in(i + 1, 0x80, 0x8F) && in(i + 2, 0x80, 0xBF) &&
+                   in(i + 3, 0x80, 0xBF)) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasLoneSurrogate(const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (text[i] >= 0xD800 && text[i] <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Random bytes and random code units, heavy in the bytes and units that start or break
+// sequences: whatever comes in, what goes out is well-formed, and well-formed input crosses
+// unchanged.
+TEST(TextCodec, AnyInputGivesWellFormedTextAndWellFormedInputIsKept) {
+    std::mt19937 random(20261223);
+    const unsigned char interesting[] = {0x00, 0x41, 0x7F, 0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                         0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0xA0, 0x9F};
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(random() % 12, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random() % 2 ? interesting[random() % sizeof interesting]
+                                                  : random() % 256);
+        }
+        const std::u16string units = jni::utf8ToUtf16(bytes);
+        ASSERT_FALSE(hasLoneSurrogate(units));
+        const std::string back = jni::utf16ToUtf8(units);
+        ASSERT_TRUE(wellFormed(back));
+        if (wellFormed(bytes)) {
+            ASSERT_EQ(bytes, back);
+        }
+        ASSERT_TRUE(wellFormed(jni::modifiedUtf8ToUtf8(bytes)));
+
+        std::u16string java(random() % 8, u'\0');
+        const char16_t kinds[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0x0000, 0x4E2D, 0xFFFD, 0x7F};
+        for (char16_t& unit : java) {
+            unit = random() % 2 ? kinds[random() % 8] : static_cast<char16_t>(random() % 0x10000);
+        }
+        const std::string fromJava = jni::utf16ToUtf8(java);
+        ASSERT_TRUE(wellFormed(fromJava));
+        if (!hasLoneSurrogate(java)) {
+            ASSERT_EQ(java, jni::utf8ToUtf16(fromJava));
+        }
     }
 }
 
