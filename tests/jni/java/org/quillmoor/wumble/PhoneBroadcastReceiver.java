@@ -1,0 +1,7 @@
+package org.quillmoor.wumble;
+
+public final class PhoneBroadcastReceiver {
+    private PhoneBroadcastReceiver() {}
+
+    public static native void phoneStateChange(int state);
+}
