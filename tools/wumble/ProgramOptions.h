@@ -26,4 +26,5 @@ struct ProgramOptions {
     bool hostCreatesView = true;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
+    std::string snapshotDir;
 };
