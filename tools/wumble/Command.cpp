@@ -31,6 +31,39 @@ bool integer(const std::string& text, long low, long high, int& value) {
     return true;
 }
 
+// What follows the verb (and `skip` more words): a quoted text as it is, else the rest of the
+// line up to a comment, trimmed. Nothing when the quote is not closed.
+std::optional<std::string> restOf(const std::string& line, size_t skip) {
+    size_t at = line.find_first_not_of(" \t");
+    for (size_t word = 0; word <= skip && at != std::string::npos; ++word) {
+        at = line.find_first_of(" \t", at);
+        at = at == std::string::npos ? at : line.find_first_not_of(" \t", at);
+    }
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    if (line[at] == '"') {
+        const size_t close = line.find('"', at + 1);
+        if (close == std::string::npos) {
+            return std::nullopt;
+        }
+        return line.substr(at + 1, close - at - 1);
+    }
+    std::string rest = line.substr(at, line.find('#', at) - at);
+    rest.erase(rest.find_last_not_of(" \t\r") + 1);
+    return rest;
+}
+
+bool coordinate(const std::string& text, float& value) {
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(parsed) || parsed < 0 || parsed > 100000) {
+        return false;
+    }
+    value = static_cast<float>(parsed);
+    return true;
+}
+
 }  // namespace
 
 const char* Command::help() {
@@ -44,6 +77,17 @@ const char* Command::help() {
            "  network on|mobile|off the phone's connectivity\n"
            "  call idle|ringing|offhook   the phone's call state\n"
            "  wait SECONDS          let the app run\n"
+           "the phone's screen:\n"
+           "  tap X Y               tap the frame pixel X, Y (from the top left, as in a snapshot)\n"
+           "  tap NAME              tap the button, picture or text shown by that name\n"
+           "  type TEXT             type into the edit box that has the focus\n"
+           "  key return|backspace  press that key on the phone's keyboard\n"
+           "  snapshot FILE         write the phone's screen as a PNG\n"
+           "  expect scene NAME     the running scene is of that class (waits up to 10 s)\n"
+           "  expect playing FILE|N an audio of that file, or of card N, plays or has played\n"
+           "                        since the last expect playing (waits up to 10 s)\n"
+           "  expect text TEXT      a label or field on screen shows the text (waits up to 10 s)\n"
+           "  (a TEXT or NAME may be given in double quotes, to keep spaces or a #)\n"
            "  help, quit";
 }
 
@@ -145,6 +189,52 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Wait;
         command.seconds = seconds;
+    } else if (verb == "tap") {
+        if (w.size() == 3 && coordinate(w[1], command.x) && coordinate(w[2], command.y)) {
+            command.kind = Kind::TapPoint;
+            return command;
+        }
+        std::optional<std::string> name = restOf(line, 0);
+        if (!name || name->empty()) {
+            error = "tap X Y, or tap NAME (a button's image or text)";
+            return std::nullopt;
+        }
+        command.kind = Kind::TapName;
+        command.text = *name;
+    } else if (verb == "type") {
+        std::optional<std::string> text = restOf(line, 0);
+        if (!text) {
+            error = "type TEXT: the quote is not closed";
+            return std::nullopt;
+        }
+        command.kind = Kind::Type;
+        command.text = *text;
+    } else if (verb == "key") {
+        if (!arguments(1) || (w[1] != "return" && w[1] != "backspace")) {
+            error = "key return or key backspace";
+            return std::nullopt;
+        }
+        command.kind = Kind::Key;
+        command.text = w[1];
+    } else if (verb == "snapshot") {
+        std::optional<std::string> file = restOf(line, 0);
+        if (!file || file->empty()) {
+            error = "snapshot FILE";
+            return std::nullopt;
+        }
+        command.kind = Kind::Snapshot;
+        command.text = *file;
+    } else if (verb == "expect") {
+        const std::string what = w.size() > 1 ? w[1] : "";
+        std::optional<std::string> rest = restOf(line, 1);
+        if ((what != "scene" && what != "playing" && what != "text") || !rest || rest->empty()) {
+            error = "expect scene NAME, expect playing FILE or card number, expect text TEXT";
+            return std::nullopt;
+        }
+        command.kind = what == "scene"     ? Kind::ExpectScene
+                       : what == "playing" ? Kind::ExpectPlaying
+                                           : Kind::ExpectText;
+        command.text = *rest;
     } else if (verb == "help" && arguments(0)) {
         command.kind = Kind::Help;
     } else if ((verb == "quit" || verb == "exit") && arguments(0)) {

@@ -17,6 +17,15 @@ struct Command {
         Network,
         Call,
         Wait,
+        // the phone's screen
+        TapPoint,
+        TapName,
+        Type,
+        Key,
+        Snapshot,
+        ExpectScene,
+        ExpectPlaying,
+        ExpectText,
         Help,
         Quit,
     };
@@ -30,4 +39,9 @@ struct Command {
     int number = 0;
     double seconds = 0;
     std::string hex;
+    // a tap's point in frame pixels from the top left
+    float x = 0;
+    float y = 0;
+    // what a screen command names: a button, a text, a key, a file, a scene, an audio
+    std::string text;
 };

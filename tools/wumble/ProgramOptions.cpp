@@ -38,7 +38,8 @@ void ProgramOptions::printUsage() {
         "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL]\n"
         "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
-        "              [--snapshot FOLDER] [--quiet] [--help]\n"
+        "              [--snapshot FOLDER] [--snapshots FOLDER] [--window | --headless]\n"
+        "              [--quiet] [--help]\n"
         "  --script        read the commands from FILE (default: the terminal, or what is\n"
         "                  piped in)\n"
         "  --data          the app's data folder (default: wumble-desktop in the user's\n"
@@ -50,12 +51,18 @@ void ProgramOptions::printUsage() {
         "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
         "                  (default: WUMBLE_AUDIO_SINK, else the sound output when there is one,\n"
         "                  else a fake sink)\n"
-        "  --frame         the device surface in pixels (default 1280x720)\n"
+        "  --frame         the phone's screen in pixels (default 1920x1080; the window shows it\n"
+        "                  scaled to fit the desktop)\n"
         "  --assets        the folder of the app's assets (default: the source tree's)\n"
         "  --frames        run this many frames at once and leave, reading no commands\n"
         "  --no-host-view  let the app create its view, as when the host made none\n"
         "  --snapshot      draw the first scene into FOLDER/<scene>.png; then leave unless\n"
         "                  --script or --frames says what to run\n"
+        "  --snapshots     the folder a script's \"snapshot FILE\" writes into when FILE is\n"
+        "                  relative (default: snapshots)\n"
+        "  --window        show the phone's screen and its controls in a window (the default\n"
+        "                  when there is a display)\n"
+        "  --headless      no window, even with a display\n"
         "  --quiet         print only the program's own lines (cards, audio, errors), not the\n"
         "                  app's log or the service's requests\n"
         "  --help          print this and leave\n\n%s\n",
@@ -77,6 +84,11 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
             options.hostCreatesView = false;
             continue;
         }
+        if (flag == "--window" || flag == "--headless") {
+            options.display = flag == "--window" ? ProgramOptions::Display::Window
+                                                : ProgramOptions::Display::Headless;
+            continue;
+        }
         if (flag == "--quiet") {
             options.quiet = true;
             continue;
@@ -89,6 +101,7 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
                             : flag == "--script"     ? &options.script
                             : flag == "--audio-sink" ? &options.audioSink
                             : flag == "--snapshot"   ? &options.snapshotDir
+                            : flag == "--snapshots"  ? &options.snapshotsFolder
                                                      : nullptr;
         const bool numeric = flag == "--frame" || flag == "--frames";
         if (text == nullptr && !numeric) {

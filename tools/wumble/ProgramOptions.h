@@ -13,7 +13,7 @@ struct ProgramOptions {
     static Outcome parse(int argc, char** argv, ProgramOptions& options, std::string& error);
     static void printUsage();
 
-    engine::Size frame{1280, 720};
+    engine::Size frame{1920, 1080};
     std::string dataFolder;
     bool fresh = false;
     std::string assetsFolder;
@@ -27,4 +27,8 @@ struct ProgramOptions {
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
     std::string snapshotDir;
+    // where a script's snapshot FILE lands when FILE is relative
+    std::string snapshotsFolder = "snapshots";
+    enum class Display { Auto, Window, Headless };
+    Display display = Display::Auto;
 };

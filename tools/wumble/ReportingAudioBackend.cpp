@@ -128,8 +128,26 @@ bool ReportingAudioBackend::start(int audioId, const std::string& path, bool loo
         say("audio " + std::to_string(audioId) + " cannot play " + shown(path));
         return false;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_started.push_back(path);
+    }
     say("audio " + std::to_string(audioId) + " started " + shown(path));
     return true;
+}
+
+std::vector<std::string> ReportingAudioBackend::playing() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> paths;
+    for (const auto& [id, playback] : m_playbacks) {
+        paths.push_back(playback.path);
+    }
+    return paths;
+}
+
+std::vector<std::string> ReportingAudioBackend::takeStarted() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_started, {});
 }
 
 void ReportingAudioBackend::pause(int audioId) {

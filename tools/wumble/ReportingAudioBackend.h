@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "desktop/GStreamerAudioBackend.h"
 #include "engine/audio/AudioBackend.h"
@@ -32,6 +33,11 @@ public:
 
     std::string sink() const;
 
+    // The files playing now.
+    std::vector<std::string> playing() const;
+    // The files started since the last call.
+    std::vector<std::string> takeStarted();
+
 private:
     using Backend = desktop::GStreamerAudioBackend;
     struct Playback {
@@ -48,4 +54,5 @@ private:
     std::shared_ptr<Backend> m_backend;
     bool m_fake = false;
     std::map<int, Playback> m_playbacks;
+    std::vector<std::string> m_started;
 };

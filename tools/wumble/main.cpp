@@ -22,11 +22,15 @@
 #include <unistd.h>
 
 #include "Command.h"
+#include "CommandLoop.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
 #include "ReportingTransport.h"
+#include "ScreenCommands.h"
+#include "ScreenQuery.h"
+#include "Session.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
 #include "assetgen/AssetPaths.h"
@@ -59,8 +63,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kReaderId = "reader-1";
-constexpr const char* kReaderName = "Wumble card reader";
 // marks a data folder this program made, so that --fresh never empties another
 constexpr const char* kDataMarker = ".wumble-desktop";
 
@@ -106,14 +108,14 @@ bool prepareDataFolder(const std::string& folder, bool fresh, std::string& error
     return true;
 }
 
-const char* sceneName(const engine::Scene* scene) {
-    if (dynamic_cast<const LoginScene*>(scene) != nullptr) {
-        return "LoginScene";
-    }
-    if (dynamic_cast<const WumbleUpdateScene*>(scene) != nullptr) {
-        return "WumbleUpdateScene";
-    }
-    return scene != nullptr ? "another scene" : "none";
+std::string sceneName(const engine::Scene* scene) {
+    return ScreenQuery::sceneName(scene);
+}
+
+// Where a script's snapshots go.
+std::string snapshotFolder(const ProgramOptions& options) {
+    std::error_code error;
+    return fs::absolute(options.snapshotsFolder, error).lexically_normal().string();
 }
 
 // Draws the running scene once, with cairo, into FOLDER/<scene name>.png.
@@ -121,7 +123,7 @@ bool writeSnapshot(engine::Director& director, const std::string& folder) {
     std::error_code code;
     fs::create_directories(folder, code);
     const std::string path =
-        (fs::path(folder) / (std::string(sceneName(director.getRunningScene())) + ".png")).string();
+        (fs::path(folder) / (sceneName(director.getRunningScene()) + ".png")).string();
     director.setRenderer(std::make_unique<engine::CairoRenderer>());
     const bool written = director.snapshot(path);
     director.setRenderer(nullptr);
@@ -163,171 +165,6 @@ void reportCards(const std::map<std::string, int>& cardsPerGroup) {
             std::to_string(listed != cardsPerGroup.end() ? listed->second
                                                          : static_cast<int>(cards.size())) +
             ", tag numbers " + std::to_string(low->rfid) + " to " + std::to_string(high->rfid));
-    }
-}
-
-// Says so when a card laid is one the catalogue does not know: the app stays silent then.
-void warnUnknownCard(int number) {
-    if (DataTableCard::instance()->find(number).id.empty()) {
-        say("card " + std::to_string(number) + " is not in the catalogue");
-    }
-}
-
-// The card number of a reader frame that lays a card (AB 03 <two bytes>), or -1.
-int cardOfFrame(const std::string& hex) {
-    std::string head = hex.substr(0, 4);
-    std::transform(head.begin(), head.end(), head.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (hex.size() < 8 || head != "AB03") {
-        return -1;
-    }
-    char* end = nullptr;
-    const std::string digits = hex.substr(4, 4);
-    const long number = std::strtol(digits.c_str(), &end, 16);
-    return *end == '\0' ? static_cast<int>(number) : -1;
-}
-
-// The phone and its devices as the user drives them.
-class Session {
-public:
-    Session(std::shared_ptr<host::DesktopHost> host, std::shared_ptr<ReportingTransport> network)
-        : m_host(std::move(host)), m_network(std::move(network)) {}
-
-    // Answers false on quit.
-    bool run(const Command& command, std::chrono::steady_clock::time_point& busyUntil) {
-        using Kind = Command::Kind;
-        switch (command.kind) {
-            case Kind::None:
-                break;
-            case Kind::Nfc:
-                warnUnknownCard(command.number);
-                m_host->tapCard(command.number);
-                break;
-            case Kind::Frame:
-                if (warnWithoutReader() && cardOfFrame(command.hex) >= 0) {
-                    warnUnknownCard(cardOfFrame(command.hex));
-                }
-                m_host->readerData(command.hex);
-                break;
-            case Kind::ReaderCard:
-                if (warnWithoutReader()) {
-                    warnUnknownCard(command.number);
-                }
-                m_host->putCardOnReader(command.number);
-                break;
-            case Kind::ReaderClear:
-                warnWithoutReader();
-                m_host->clearReader();
-                break;
-            case Kind::ReaderConnect:
-                BlueDeviceListener::connect(kReaderId);
-                break;
-            case Kind::ReaderDisconnect:
-                m_host->dropReaderConnection();
-                break;
-            case Kind::Network:
-                m_network->setNetworkOn(command.number != 0);  // host code 0: no connection
-                m_host->setConnectivity(command.number);
-                break;
-            case Kind::Call:
-                m_host->setCallState(command.number);
-                break;
-            case Kind::Wait:
-                busyUntil = std::chrono::steady_clock::now() +
-                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(command.seconds));
-                break;
-            case Kind::Help:
-                std::printf("%s\n", Command::help());
-                break;
-            case Kind::Quit:
-                return false;
-        }
-        return true;
-    }
-
-    // Runs the app until what was started has settled: the cards handed to the app, their
-    // answers, downloads and audio starts. Gives up, saying so, after `limit`.
-    void settle(std::chrono::steady_clock::duration limit) const {
-        using Clock = std::chrono::steady_clock;
-        auto* director = engine::Director::getInstance();
-        const auto interval = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(director->getAnimationInterval()));
-        const Clock::time_point end = Clock::now() + limit;
-        // a hand-over leaves a moment between one count going down and the next going up
-        constexpr int kQuietChecks = 3;
-        int quiet = 0;
-        while (quiet < kQuietChecks) {
-            if (Clock::now() >= end) {
-                say("leaving with work still running");
-                return;
-            }
-            m_host->waitIdle();
-            const bool idle = WumbleMainScene::pendingEntries() == 0 &&
-                              director->getScheduler()->pendingMainThreadFunctions() == 0 &&
-                              net::PendingRequests::size() == 0 &&
-                              net::PendingDownloads::size() == 0 &&
-                              net::WorkerThreads::running() == 0;
-            quiet = idle ? quiet + 1 : 0;
-            director->runUntil(Clock::now() + interval);
-        }
-    }
-
-private:
-    // Answers whether the reader is connected.
-    bool warnWithoutReader() const {
-        if (!m_host->isReaderConnected()) {
-            say("no card reader is connected (reader connect): the frame goes nowhere");
-            return false;
-        }
-        return true;
-    }
-
-    std::shared_ptr<host::DesktopHost> m_host;
-    std::shared_ptr<ReportingTransport> m_network;
-};
-
-// a guard against work that never settles
-constexpr auto kSettleLimit = std::chrono::seconds(60);
-
-// Runs the app in real time and the commands between its frames; answers the exit status.
-int runCommands(CommandSource& source, Session& session) {
-    using Clock = std::chrono::steady_clock;
-    auto* director = engine::Director::getInstance();
-    const auto interval = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(director->getAnimationInterval()));
-    Clock::time_point busyUntil = Clock::now();
-    if (!source.fromScript()) {
-        say("ready: type a command (help lists them)");
-    }
-    for (;;) {
-        if (Clock::now() >= busyUntil) {
-            if (std::optional<std::string> line = source.next()) {
-                const bool blank = line->find_first_not_of(" \t\r") == std::string::npos;
-                if (source.fromScript() && !blank) {
-                    say("> " + *line);
-                }
-                std::string error;
-                std::optional<Command> command = Command::parse(*line, error);
-                if (!command) {
-                    say("line " + std::to_string(source.lineNumber()) + ": " + error);
-                    if (source.fromScript()) {
-                        return 1;
-                    }
-                } else if (!session.run(*command, busyUntil)) {
-                    session.settle(kSettleLimit);
-                    return 0;
-                }
-            } else if (source.finished()) {
-                if (source.fromScript()) {
-                    say("end of the script");
-                }
-                session.settle(kSettleLimit);
-                return 0;
-            }
-        }
-        // reports from the host run as they come, between the frames
-        director->runUntil(std::max(busyUntil, Clock::now() + interval));
     }
 }
 
@@ -422,7 +259,7 @@ int main(int argc, char** argv) {
     auto desktopHost = std::make_shared<host::DesktopHost>(network);
     desktopHost->setNfcSupported(true);
     desktopHost->setNfcEnabled(true);
-    desktopHost->addReader(kReaderId, kReaderName);
+    desktopHost->addReader(Session::kReaderId, Session::kReaderName);
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
@@ -491,7 +328,9 @@ int main(int argc, char** argv) {
         say(line);
     } else {
         Session session(desktopHost, network);
-        status = runCommands(*source, session);
+        ScreenCommands screen(audio, snapshotFolder(options));
+        CommandLoop loop(*source, session, screen);
+        status = loop.run();
     }
 
     say("leaving");

@@ -1,0 +1,148 @@
+#include "CommandLoop.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CommandSource.h"
+#include "Console.h"
+#include "FrameLoop.h"
+#include "ScreenCommands.h"
+#include "Session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// a guard against work that never settles
+constexpr auto kSettleLimit = std::chrono::seconds(60);
+
+Clock::duration seconds(double value) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+}
+
+bool isExpect(Command::Kind kind) {
+    return kind == Command::Kind::ExpectScene || kind == Command::Kind::ExpectPlaying ||
+           kind == Command::Kind::ExpectText;
+}
+
+}  // namespace
+
+CommandLoop::CommandLoop(CommandSource& source, Session& session, ScreenCommands& screen)
+    : m_source(source), m_session(session), m_screen(screen), m_busyUntil(Clock::now()) {}
+
+bool CommandLoop::failed(const std::string& why) {
+    say("line " + std::to_string(m_source.lineNumber()) + ": " + why);
+    return false;
+}
+
+bool CommandLoop::start(const Command& command) {
+    using Kind = Command::Kind;
+    switch (command.kind) {
+        case Kind::None:
+            return true;
+        case Kind::Wait:
+            m_busyUntil = Clock::now() + seconds(command.seconds);
+            return true;
+        case Kind::Help:
+            std::printf("%s\n", Command::help());
+            return true;
+        case Kind::Quit:
+            m_quit = true;
+            return true;
+        case Kind::TapPoint:
+        case Kind::TapName:
+        case Kind::Type:
+        case Kind::Key:
+        case Kind::Snapshot:
+            return m_screen.run(command);
+        case Kind::ExpectScene:
+        case Kind::ExpectPlaying:
+        case Kind::ExpectText:
+            m_expecting = command;
+            m_expectUntil = Clock::now() + seconds(kExpectSeconds);
+            return true;
+        default:
+            m_session.run(command);
+            return true;
+    }
+}
+
+bool CommandLoop::runLine(const std::string& line, const std::string& from) {
+    say(from + "> " + line);
+    std::string error;
+    std::optional<Command> command = Command::parse(line, error);
+    if (!command) {
+        say(error);
+        return false;
+    }
+    if (isExpect(command->kind) || command->kind == Command::Kind::Wait) {
+        say("only a script or the terminal waits or expects");
+        return false;
+    }
+    return start(*command);
+}
+
+int CommandLoop::run() {
+    const bool script = m_source.fromScript();
+    if (!script) {
+        say("ready: type a command (help lists them)");
+    }
+    int status = 0;
+    for (;;) {
+        if (m_expecting) {
+            if (m_screen.holds(*m_expecting)) {
+                m_expecting.reset();
+            } else if (Clock::now() >= m_expectUntil) {
+                m_screen.reportUnmet(*m_expecting);
+                m_expecting.reset();
+                failed("the expectation was not met");
+                if (script) {
+                    status = 1;
+                    break;
+                }
+            }
+        } else if (Clock::now() >= m_busyUntil) {
+            if (std::optional<std::string> line = m_source.next()) {
+                const bool blank = line->find_first_not_of(" \t\r") == std::string::npos;
+                if (script && !blank) {
+                    say("> " + *line);
+                }
+                std::string error;
+                std::optional<Command> command = Command::parse(*line, error);
+                const bool ok = command ? start(*command) : failed(error);
+                if (!ok && command) {
+                    failed("the command could not be done");
+                }
+                if (!ok && script) {
+                    status = 1;
+                    break;
+                }
+                if (m_quit) {
+                    break;
+                }
+                if (m_expecting) {
+                    continue;  // asked at once: what is already there needs no frame
+                }
+            } else if (m_source.finished()) {
+                if (script) {
+                    say("end of the script");
+                }
+                break;
+            }
+        }
+        // reports from the host run as they come, between the frames
+        const Clock::time_point next = Clock::now() + seconds(1.0 / 60);
+        if (!FrameLoop::runUntil(m_expecting ? next : std::max(m_busyUntil, next))) {
+            say("the window was closed");
+            break;
+        }
+    }
+    if (!FrameLoop::leaving()) {
+        m_session.settle(kSettleLimit);
+    }
+    if (m_screen.snapshotsWritten() > 0) {
+        say(std::to_string(m_screen.snapshotsWritten()) + " snapshots in " +
+            m_screen.snapshotFolder());
+    }
+    return status;
+}

@@ -1,0 +1,43 @@
+// Main thread only.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "Command.h"
+
+class CommandSource;
+class ScreenCommands;
+class Session;
+
+// Runs the app in real time and the commands between its frames: the script's or the
+// terminal's lines in order (a wait or an expect holds the next line back), and lines the
+// window's controls hand in at once.
+class CommandLoop {
+public:
+    // how long an expect waits for what it expects
+    static constexpr double kExpectSeconds = 10;
+
+    CommandLoop(CommandSource& source, Session& session, ScreenCommands& screen);
+
+    // Answers the exit status: 1 when a script's line failed (a bad line, an expectation
+    // not met, a tap on nothing), else 0.
+    int run();
+
+    // A line from elsewhere (the controls), run now; false when it is no command.
+    bool runLine(const std::string& line, const std::string& from);
+
+private:
+    // False when the command failed.
+    bool start(const Command& command);
+    bool failed(const std::string& why);
+
+    CommandSource& m_source;
+    Session& m_session;
+    ScreenCommands& m_screen;
+    std::chrono::steady_clock::time_point m_busyUntil;
+    std::optional<Command> m_expecting;
+    std::chrono::steady_clock::time_point m_expectUntil;
+    bool m_quit = false;
+};

@@ -1,0 +1,46 @@
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ReportingAudioBackend;
+struct Command;
+
+// The commands that act on the phone's screen as a person would (taps, typing, keys), that
+// write what it shows, and that check what the app reached.
+class ScreenCommands {
+public:
+    // Writes the page a web view shows over the frame in `pngPath`, answering whether it
+    // did; empty when no real web view runs.
+    using PageOverlay = std::function<bool(const std::string& pngPath)>;
+
+    // Relative snapshot files go into `snapshotFolder`.
+    ScreenCommands(std::shared_ptr<ReportingAudioBackend> audio, std::string snapshotFolder);
+
+    // Runs a tap, type, key or snapshot command; false, having said why, when it cannot.
+    bool run(const Command& command);
+    // An expect command's condition, asked until it holds or the time is up.
+    bool holds(const Command& command);
+    // Says what was there instead when an expectation was not met.
+    void reportUnmet(const Command& command);
+
+    void setPageOverlay(PageOverlay overlay) { m_pageOverlay = std::move(overlay); }
+
+    const std::string& snapshotFolder() const { return m_snapshotFolder; }
+    int snapshotsWritten() const { return m_snapshots; }
+
+private:
+    bool tapName(const std::string& name);
+    bool snapshot(const std::string& file);
+    bool isPlaying(const std::string& what);
+
+    std::shared_ptr<ReportingAudioBackend> m_audio;
+    std::string m_snapshotFolder;
+    PageOverlay m_pageOverlay;
+    int m_snapshots = 0;
+    // what started since the last expect playing was met
+    std::vector<std::string> m_played;
+};
