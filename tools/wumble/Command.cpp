@@ -83,10 +83,13 @@ const char* Command::help() {
            "  type TEXT             type into the edit box that has the focus\n"
            "  key return|backspace  press that key on the phone's keyboard\n"
            "  snapshot FILE         write the phone's screen as a PNG\n"
+           "  screenshot FILE       write the whole window (screen and controls) as a PNG\n"
            "  expect scene NAME     the running scene is of that class (waits up to 10 s)\n"
            "  expect playing FILE|N an audio of that file, or of card N, plays or has played\n"
            "                        since the last expect playing (waits up to 10 s)\n"
            "  expect text TEXT      a label or field on screen shows the text (waits up to 10 s)\n"
+           "  locate NAME           where the button NAME is (on the X screen in the window)\n"
+           "  locate control NAME   where a control of the window is (card N, lift, ...)\n"
            "  (a TEXT or NAME may be given in double quotes, to keep spaces or a #)\n"
            "  help, quit";
 }
@@ -216,6 +219,14 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Key;
         command.text = w[1];
+    } else if (verb == "screenshot") {
+        std::optional<std::string> file = restOf(line, 0);
+        if (!file || file->empty()) {
+            error = "screenshot FILE";
+            return std::nullopt;
+        }
+        command.kind = Kind::Screenshot;
+        command.text = *file;
     } else if (verb == "snapshot") {
         std::optional<std::string> file = restOf(line, 0);
         if (!file || file->empty()) {
@@ -235,6 +246,14 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
                        : what == "playing" ? Kind::ExpectPlaying
                                            : Kind::ExpectText;
         command.text = *rest;
+    } else if (verb == "locate") {
+        std::optional<std::string> name = restOf(line, 0);
+        if (!name || name->empty()) {
+            error = "locate NAME, or locate control NAME";
+            return std::nullopt;
+        }
+        command.kind = Kind::Locate;
+        command.text = *name;
     } else if (verb == "help" && arguments(0)) {
         command.kind = Kind::Help;
     } else if ((verb == "quit" || verb == "exit") && arguments(0)) {

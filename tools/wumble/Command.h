@@ -26,6 +26,8 @@ struct Command {
         ExpectScene,
         ExpectPlaying,
         ExpectText,
+        Locate,
+        Screenshot,
         Help,
         Quit,
     };

@@ -54,6 +54,8 @@ bool CommandLoop::start(const Command& command) {
         case Kind::Type:
         case Kind::Key:
         case Kind::Snapshot:
+        case Kind::Locate:
+        case Kind::Screenshot:
             return m_screen.run(command);
         case Kind::ExpectScene:
         case Kind::ExpectPlaying:
@@ -137,12 +139,18 @@ int CommandLoop::run() {
             break;
         }
     }
-    if (!FrameLoop::leaving()) {
-        m_session.settle(kSettleLimit);
-    }
     if (m_screen.snapshotsWritten() > 0) {
         say(std::to_string(m_screen.snapshotsWritten()) + " snapshots in " +
             m_screen.snapshotFolder());
+    }
+    if (m_stay && !FrameLoop::leaving()) {
+        say("the script has ended; the app runs on until the window is closed");
+        m_quit = false;
+        while (!m_quit && FrameLoop::runFrame()) {
+        }
+    }
+    if (!FrameLoop::leaving()) {
+        m_session.settle(kSettleLimit);
     }
     return status;
 }

@@ -25,6 +25,9 @@ public:
     // not met, a tap on nothing), else 0.
     int run();
 
+    // The app keeps running once the script has ended (or quit), until the window closes.
+    void setStay(bool stay) { m_stay = stay; }
+
     // A line from elsewhere (the controls), run now; false when it is no command.
     bool runLine(const std::string& line, const std::string& from);
 
@@ -40,4 +43,5 @@ private:
     std::optional<Command> m_expecting;
     std::chrono::steady_clock::time_point m_expectUntil;
     bool m_quit = false;
+    bool m_stay = false;
 };

@@ -39,7 +39,7 @@ void ProgramOptions::printUsage() {
         "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
         "              [--snapshot FOLDER] [--snapshots FOLDER] [--window | --headless]\n"
-        "              [--quiet] [--help]\n"
+        "              [--stay] [--quiet] [--help]\n"
         "  --script        read the commands from FILE (default: the terminal, or what is\n"
         "                  piped in)\n"
         "  --data          the app's data folder (default: wumble-desktop in the user's\n"
@@ -63,6 +63,8 @@ void ProgramOptions::printUsage() {
         "  --window        show the phone's screen and its controls in a window (the default\n"
         "                  when there is a display)\n"
         "  --headless      no window, even with a display\n"
+        "  --stay          with a window, keep the app running after the script's end (or its\n"
+        "                  quit) until the window is closed\n"
         "  --quiet         print only the program's own lines (cards, audio, errors), not the\n"
         "                  app's log or the service's requests\n"
         "  --help          print this and leave\n\n%s\n",
@@ -87,6 +89,10 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
         if (flag == "--window" || flag == "--headless") {
             options.display = flag == "--window" ? ProgramOptions::Display::Window
                                                 : ProgramOptions::Display::Headless;
+            continue;
+        }
+        if (flag == "--stay") {
+            options.stay = true;
             continue;
         }
         if (flag == "--quiet") {

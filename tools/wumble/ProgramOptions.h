@@ -31,4 +31,6 @@ struct ProgramOptions {
     std::string snapshotsFolder = "snapshots";
     enum class Display { Auto, Window, Headless };
     Display display = Display::Auto;
+    // the window stays open after the script
+    bool stay = false;
 };

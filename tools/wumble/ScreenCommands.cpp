@@ -87,6 +87,10 @@ bool ScreenCommands::run(const Command& command) {
         }
         case Kind::Snapshot:
             return snapshot(command.text);
+        case Kind::Locate:
+            return locate(command.text);
+        case Kind::Screenshot:
+            return screenshot(command.text);
         default:
             return true;
     }
@@ -107,13 +111,63 @@ bool ScreenCommands::tapName(const std::string& name) {
     return true;
 }
 
-bool ScreenCommands::snapshot(const std::string& file) {
+bool ScreenCommands::locate(const std::string& name) {
+    int x = 0;
+    int y = 0;
+    const std::string control = "control ";
+    if (name.rfind(control, 0) == 0) {
+        const std::string which = name.substr(control.size());
+        if (!m_locator.control || !m_locator.control(which, x, y)) {
+            say("no control \"" + which + "\" is shown");
+            return false;
+        }
+        say("control \"" + which + "\" is at " + std::to_string(x) + ", " + std::to_string(y) +
+            " on the screen");
+        return true;
+    }
+    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    const engine::Node* node = ScreenQuery::findTappable(scene, name);
+    if (node == nullptr) {
+        say("nothing on " + ScreenQuery::sceneName(scene) + " shows \"" + name + "\"");
+        return false;
+    }
+    const engine::Vec2 at = ScreenQuery::nodeToFrame(node);
+    if (m_locator.framePixel && m_locator.framePixel(at, x, y)) {
+        say("\"" + name + "\" is at " + std::to_string(x) + ", " + std::to_string(y) +
+            " on the screen");
+    } else {
+        say("\"" + name + "\" is at the frame pixel " + std::to_string(static_cast<int>(at.x)) +
+            ", " + std::to_string(static_cast<int>(at.y)));
+    }
+    return true;
+}
+
+std::string ScreenCommands::inFolder(const std::string& file) const {
     fs::path path(file);
     if (path.is_relative()) {
         path = fs::path(m_snapshotFolder) / path;
     }
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
+    return path.string();
+}
+
+bool ScreenCommands::screenshot(const std::string& file) {
+    const std::string path = inFolder(file);
+    if (!m_locator.windowPng) {
+        say("no window to take a picture of: snapshot writes the phone's screen");
+        return false;
+    }
+    if (!m_locator.windowPng(path)) {
+        say("cannot write the window's picture " + path);
+        return false;
+    }
+    say("screenshot " + path);
+    return true;
+}
+
+bool ScreenCommands::snapshot(const std::string& file) {
+    const fs::path path = inFolder(file);
     auto* director = engine::Director::getInstance();
     // drawn only when asked for: a frame drawn each turn would cost the whole run
     const bool drawing = director->getRenderer() != nullptr;

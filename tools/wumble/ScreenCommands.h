@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Geometry.h"
+
 class ReportingAudioBackend;
 struct Command;
 
@@ -29,17 +31,30 @@ public:
 
     void setPageOverlay(PageOverlay overlay) { m_pageOverlay = std::move(overlay); }
 
+    // Where things are on the X screen, when a window shows them.
+    struct Locator {
+        std::function<bool(const engine::Vec2& framePixel, int& x, int& y)> framePixel;
+        std::function<bool(const std::string& control, int& x, int& y)> control;
+        std::function<bool(const std::string& pngPath)> windowPng;
+    };
+    void setLocator(Locator locator) { m_locator = std::move(locator); }
+
     const std::string& snapshotFolder() const { return m_snapshotFolder; }
     int snapshotsWritten() const { return m_snapshots; }
 
 private:
     bool tapName(const std::string& name);
     bool snapshot(const std::string& file);
+    bool screenshot(const std::string& file);
+    std::string inFolder(const std::string& file) const;
     bool isPlaying(const std::string& what);
 
     std::shared_ptr<ReportingAudioBackend> m_audio;
     std::string m_snapshotFolder;
+    bool locate(const std::string& name);
+
     PageOverlay m_pageOverlay;
+    Locator m_locator;
     int m_snapshots = 0;
     // what started since the last expect playing was met
     std::vector<std::string> m_played;

@@ -25,6 +25,7 @@
 #include "CommandLoop.h"
 #include "CommandSource.h"
 #include "Console.h"
+#include "Front.h"
 #include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
 #include "ReportingTransport.h"
@@ -273,6 +274,11 @@ int main(int argc, char** argv) {
     engine::AudioEngine::setBackend(audio);
     say("audio into \"" + audio->sink() + "\"");
 
+    Front front;
+    if (!front.start(options, desktopHost, audio)) {
+        return 2;
+    }
+
     AppDelegate app;
     engine::log(engine::LogPriority::Debug, "main", "------>application entry created");
     app.initGLContextAttrs();
@@ -330,6 +336,9 @@ int main(int argc, char** argv) {
         Session session(desktopHost, network);
         ScreenCommands screen(audio, snapshotFolder(options));
         CommandLoop loop(*source, session, screen);
+        // a window opened without a script stays until it is closed
+        loop.setStay(front.hasWindow() && (options.stay || options.script.empty()));
+        front.connect(loop, screen);
         status = loop.run();
     }
 
@@ -337,6 +346,7 @@ int main(int argc, char** argv) {
     network->setReporting(false);
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
+    front.stop();
     PlayManager::StopAll();
     engine::AudioEngine::setBackend(nullptr);
     audio.reset();  // waits for GStreamer to let go

@@ -12,6 +12,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::vector<std::string> lines;
+    std::function<void(const std::string&)> listener;
 };
 
 LogState& state() {
@@ -59,7 +60,16 @@ void log(LogPriority priority, const std::string& tag, const std::string& messag
     if (s.lines.size() >= kMaxKeptLines) {
         s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxKeptLines / 2);
     }
+    if (s.listener) {
+        s.listener(line);
+    }
     s.lines.push_back(std::move(line));
+}
+
+void LogBuffer::setListener(std::function<void(const std::string& line)> listener) {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.listener = std::move(listener);
 }
 
 void logf(LogPriority priority, const char* tag, const char* format, ...) {

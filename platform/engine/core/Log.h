@@ -1,6 +1,7 @@
 // Any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     static bool contains(const std::string& text);
     // silenced by default in tests; the desktop program echoes
     static void setEcho(bool echo);
+    // Told of each line as it is logged, on the logging thread and in order; it must not
+    // log itself. Empty: nobody is told.
+    static void setListener(std::function<void(const std::string& line)> listener);
 };
 
 }  // namespace engine

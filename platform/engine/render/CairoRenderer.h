@@ -39,6 +39,9 @@ public:
     // (red in the high byte); 0 outside the frame.
     Size getFrameSize() const;
     uint32_t pixelAt(int x, int y) const;
+    // The last frame itself (a cairo image surface, ARGB32), null before one; a window
+    // shows it without a copy.
+    _cairo_surface* frameSurface() const { return m_frame; }
     // Where a design point of the view lands in the frame, in pixels from the top left.
     Vec2 designToFrame(const Vec2& point) const;
 

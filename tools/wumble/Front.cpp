@@ -1,0 +1,111 @@
+#include "Front.h"
+
+#include <cstdlib>
+
+#include "CommandLoop.h"
+#include "Console.h"
+#include "FrameLoop.h"
+#include "ScreenCommands.h"
+#include "SimulatorWindow.h"
+#include "assetgen/AssetPaths.h"
+#include "desktop/WebKitWebViewBackend.h"
+#include "engine/ui/WebView.h"
+#include "service/SampleData.h"
+
+namespace {
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The local service's sample cards, with their covers, for the controls.
+std::vector<ControlPanel::Card> panelCards() {
+    std::vector<ControlPanel::Card> cards;
+    const service::Catalogue catalogue = service::sampleCatalogue(assetgen::kServiceFilesDir);
+    for (const service::Card& card : catalogue.cards()) {
+        cards.push_back({card.rfid, card.group,
+                         card.cover ? std::string(assetgen::kServiceFilesDir) + card.cover->path
+                                    : std::string()});
+    }
+    return cards;
+}
+
+}  // namespace
+
+bool Front::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHost> host,
+                  std::shared_ptr<ReportingAudioBackend> audio) {
+    using Display = ProgramOptions::Display;
+    const bool wantWindow = options.display == Display::Window ||
+                            (options.display == Display::Auto && displayNamed());
+    if (wantWindow) {
+        m_window = SimulatorWindow::open(options.frame, std::move(host), std::move(audio),
+                                         panelCards(), [this](const std::string& line) {
+                                             if (m_loop != nullptr) {
+                                                 m_loop->runLine(line, "control");
+                                             }
+                                         });
+        if (!m_window && options.display == Display::Window) {
+            return false;
+        }
+        if (!m_window) {
+            say("running headless");
+        }
+    }
+    m_gtk = m_window != nullptr || (displayNamed() && desktop::WebKitWebViewBackend::startGtk());
+    if (m_gtk && !m_window) {
+        // module pages in a real browser, offscreen
+        engine::WebView::setBackendFactory([]() -> std::unique_ptr<engine::WebViewBackend> {
+            return desktop::WebKitWebViewBackend::create();
+        });
+    }
+    SimulatorWindow* window = m_window.get();
+    const bool gtk = m_gtk;
+    FrameLoop::setEachTurn([window, gtk] {
+        if (gtk) {
+            desktop::WebKitWebViewBackend::runPendingEvents();
+        }
+        return window == nullptr || window->turn();
+    });
+    return true;
+}
+
+void Front::connect(CommandLoop& loop, ScreenCommands& screen) {
+    m_loop = &loop;
+    if (SimulatorWindow* window = m_window.get()) {
+        ScreenCommands::Locator locator;
+        locator.framePixel = [window](const engine::Vec2& pixel, int& x, int& y) {
+            return window->locateFramePixel(pixel, x, y);
+        };
+        locator.control = [window](const std::string& name, int& x, int& y) {
+            return window->locateControl(name, x, y);
+        };
+        // small enough for a README
+        constexpr int kWindowPngWidth = 1000;
+        locator.windowPng = [window](const std::string& path) {
+            return window->writeWindowPng(path, kWindowPngWidth);
+        };
+        screen.setLocator(std::move(locator));
+    }
+}
+
+void Front::stop() {
+    m_loop = nullptr;
+    FrameLoop::setEachTurn(nullptr);
+    m_window.reset();
+    if (m_gtk) {
+        engine::WebView::setBackendFactory(nullptr);
+        desktop::WebKitWebViewBackend::runPendingEvents();
+    }
+}
+
+Front::Front() = default;
+
+Front::~Front() {
+    stop();
+}
