@@ -143,7 +143,8 @@ int CommandLoop::run() {
         say(std::to_string(m_screen.snapshotsWritten()) + " snapshots in " +
             m_screen.snapshotFolder());
     }
-    if (m_stay && !FrameLoop::leaving()) {
+    // a quit typed at the terminal leaves; a script's only ends the script
+    if (m_stay && !FrameLoop::leaving() && !(m_quit && !script)) {
         say("the script has ended; the app runs on until the window is closed");
         m_quit = false;
         while (!m_quit && FrameLoop::runFrame()) {
