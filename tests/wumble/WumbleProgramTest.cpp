@@ -56,7 +56,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     const std::string inputPath = dir + "/input.txt";
     const std::string outputPath = dir + "/output.txt";
     std::ofstream(inputPath) << input;
-    std::string command = environment + " " + quoted(WUMBLE_PROGRAM);
+    // headless, even on a desktop
+    std::string command = "DISPLAY= WAYLAND_DISPLAY= " + environment + " " + quoted(WUMBLE_PROGRAM);
     for (const auto& argument : arguments) {
         command += " " + quoted(argument);
     }
@@ -238,6 +239,70 @@ TEST(WumbleProgram, QuietLeavesOnlyTheProgramsOwnLines) {
     }
     EXPECT_EQ(1, quiet.linesWith("wumble: > nfc 104"));
     EXPECT_EQ(1, quiet.linesWith("started " + data));
+}
+
+}  // namespace
+
+namespace {
+
+// A script's line that cannot be done or an expectation not met ends the script with status
+// 1, naming the line and what was there instead; the lines after it do not run.
+TEST(WumbleProgram, AFailedScreenCommandOrExpectationEndsTheScriptWithStatusOne) {
+    struct Case {
+        std::string line;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"expect scene WumbleMainScene", "the running scene is LoginScene"},
+        {"tap \"a button nobody shows\"", "shows \"a button nobody shows\""},
+        {"type 1234", "no edit box has the focus"},
+        {"key return", "no edit box has the focus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ProgramRun run = runProgram(
+            withSink({"--data", testsupport::makeTempDir("failing"), "--fresh", "--quiet",
+                      "--script", writeScript("expect scene LoginScene\n" + c.line + "\nnfc 104\n")}));
+        EXPECT_EQ(1, run.status);
+        EXPECT_TRUE(run.has(c.said)) << run.output;
+        EXPECT_EQ(1, run.linesWith("wumble: line 2: ")) << run.output;
+        EXPECT_FALSE(run.has("> nfc 104"));
+    }
+}
+
+TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesTheirFolder) {
+    const std::string folder = testsupport::makeTempDir("shots");
+    const std::string data = testsupport::makeTempDir("met");
+    const ProgramRun run = runProgram(withSink(
+        {"--data", data, "--fresh", "--quiet", "--snapshots", folder, "--script",
+         writeScript("expect scene LoginScene\nsnapshot first.png\nnfc 104\nexpect playing 104\n"
+                     "snapshot again/second.png\n")}));
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1, run.linesWith("wumble: 2 snapshots in " + folder)) << run.output;
+    for (const std::string name : {"first.png", "again/second.png"}) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        char signature[8] = {};
+        file.read(signature, sizeof signature);
+        EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), std::string(signature, 8)) << name;
+    }
+    // a card not laid did not play
+    const ProgramRun silent = runProgram(withSink(
+        {"--data", data, "--quiet", "--script", writeScript("nfc 104\nexpect playing 105\n")}));
+    EXPECT_EQ(1, silent.status);
+    EXPECT_TRUE(silent.has("expected 105 to play; heard ")) << silent.output;
+}
+
+TEST(WumbleProgram, AWindowWithoutADisplaySaysSoAndStartsNothing) {
+    for (const std::string display : {"", ":4097"}) {
+        SCOPED_TRACE(display);
+        const ProgramRun run =
+            runProgram({"--window", "--data", testsupport::makeTempDir("window")}, "",
+                       "DISPLAY=" + display);
+        EXPECT_EQ(2, run.status);
+        EXPECT_EQ(1, run.linesWith("wumble: no display to open the window on")) << run.output;
+        EXPECT_TRUE(run.has("--headless"));
+        EXPECT_FALSE(run.has(kStarted));
+    }
 }
 
 }  // namespace

@@ -38,6 +38,15 @@ std::vector<ControlPanel::Card> panelCards() {
 
 }  // namespace
 
+bool Front::checkDisplay(const ProgramOptions& options) {
+    if (options.display != ProgramOptions::Display::Window ||
+        desktop::WebKitWebViewBackend::startGtk()) {
+        return true;
+    }
+    SimulatorWindow::sayNoDisplay();
+    return false;
+}
+
 bool Front::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHost> host,
                   std::shared_ptr<ReportingAudioBackend> audio) {
     using Display = ProgramOptions::Display;

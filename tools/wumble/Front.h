@@ -21,6 +21,8 @@ class DesktopHost;
 // headless) and GTK turns with the app's frames.
 class Front {
 public:
+    // False, having said why, when the window is asked for and no display can show it.
+    static bool checkDisplay(const ProgramOptions& options);
     // False, having said why, when the window was asked for and cannot open.
     bool start(const ProgramOptions& options, std::shared_ptr<host::DesktopHost> host,
                std::shared_ptr<ReportingAudioBackend> audio);

@@ -1,6 +1,7 @@
 #include "SimulatorWindow.h"
 
 #include <chrono>
+#include <cstdlib>
 
 #include "Console.h"
 #include "ReportingAudioBackend.h"
@@ -68,11 +69,7 @@ std::unique_ptr<SimulatorWindow> SimulatorWindow::open(
     std::shared_ptr<ReportingAudioBackend> audio, const std::vector<ControlPanel::Card>& cards,
     ControlPanel::RunLine runLine) {
     if (!desktop::WebKitWebViewBackend::startGtk()) {
-        const char* display = std::getenv("DISPLAY");
-        say(std::string("no display to open the window on (DISPLAY is ") +
-            (display != nullptr && *display ? std::string("\"") + display + "\", which cannot be opened"
-                                            : std::string("not set")) +
-            "); run with --headless");
+        sayNoDisplay();
         return nullptr;
     }
     std::unique_ptr<SimulatorWindow> simulator(new SimulatorWindow());
@@ -125,6 +122,14 @@ std::unique_ptr<SimulatorWindow> SimulatorWindow::open(
     say("the phone's screen is shown at " +
         std::to_string(static_cast<int>(window->scale() * 100 + 0.5)) + " % in the window");
     return simulator;
+}
+
+void SimulatorWindow::sayNoDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    say(std::string("no display to open the window on (DISPLAY is ") +
+        (display != nullptr && *display ? std::string("\"") + display + "\", which cannot be opened"
+                                        : std::string("not set")) +
+        "); run with --headless");
 }
 
 SimulatorWindow::~SimulatorWindow() {

@@ -34,6 +34,7 @@ public:
                                                  const std::vector<ControlPanel::Card>& cards,
                                                  ControlPanel::RunLine runLine);
     ~SimulatorWindow();
+    static void sayNoDisplay();
 
     // Once per turn of the program's loop: the log, the screen, the labels. False once the
     // window was closed.

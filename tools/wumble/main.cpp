@@ -209,6 +209,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!Front::checkDisplay(options)) {
+        return 2;
+    }
+
     auto* director = engine::Director::getInstance();  // this thread is the main thread
     engine::LogBuffer::setEcho(!options.quiet);
     auto* files = engine::FileUtils::getInstance();
