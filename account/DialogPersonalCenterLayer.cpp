@@ -318,6 +318,8 @@ void DialogPersonalCenterLayer::buildRows() {
             return nullptr;
         }
         row->setPosition(cw, y);
+        // a row without an action takes no touch from the choices it may overlap
+        row->setTouchEnabled(false);
         if (engine::Label* label = rowLabel(caption, 12, a)) {
             label->setAnchorPoint(engine::Vec2(0, 0.5f));
             label->setPosition(0.06f * rowSize.width, rowSize.height / 2);
@@ -355,6 +357,7 @@ void DialogPersonalCenterLayer::buildRows() {
     }
     m_signOutRow = addRow("注销", ch - ch / 1.5f);
     if (m_signOutRow != nullptr) {
+        m_signOutRow->setTouchEnabled(true);
         touchAnswer(m_signOutRow, [this](engine::Ref*) { signOut(); }, 1.05f, 1);
     }
 }

@@ -96,7 +96,8 @@ void LoginScene::buildBackdrop() {
     m_cloudLeft = engine::Sprite::create("Cloud.png");
     m_cloudRight = engine::Sprite::create("Cloud.png");
     if (m_cloudLeft != nullptr && m_cloudRight != nullptr) {
-        const float hc = m_cloudLeft->getContentSize().height;
+        // the cloud as shown: its artwork is drawn for the 1920 x 1080 reference
+        const float hc = m_cloudLeft->getContentSize().height * f.scale;
         m_cloudLeft->setPosition(ox + 0.25f * W, oy + H - f.top - 5 - hc / 2);
         m_cloudRight->setPosition(ox + 0.75f * W, oy + H - f.top - 15 - hc / 2);
         m_cloudLeft->setScale(f.scale);
@@ -121,7 +122,8 @@ static float cloudsLowerEdge(const engine::Sprite* rightCloud, const Frame& f) {
     if (rightCloud == nullptr) {
         return f.origin.y + f.size.height - f.top - 15;
     }
-    return rightCloud->getPositionY() - rightCloud->getContentSize().height / 2;
+    return rightCloud->getPositionY() -
+           rightCloud->getContentSize().height * rightCloud->getScaleY() / 2;
 }
 
 void LoginScene::buildEntry() {
@@ -279,7 +281,6 @@ void LoginScene::buildPanel(Panel panel) {
     menu->addChild(send);
     (registering ? m_registerSendItem : m_resetSendItem) = send;
     addActionButton(layer, panel, hb, registering ? "注册" : "确认修改");
-    return;
 }
 
 void LoginScene::buildPasswordEye(engine::Label* caption, float captionWidth, float fieldWidth) {
