@@ -34,6 +34,8 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/ui/MessageBox.h"
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
 #include "net/Http.h"
@@ -64,6 +66,7 @@ struct Options {
     std::string audioSink;
     int frames = -1;
     bool hostCreatesView = true;
+    std::string snapshotDir;
 };
 
 void printUsage() {
@@ -71,6 +74,7 @@ void printUsage() {
         "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL]\n"
         "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
+        "              [--snapshot FOLDER]\n"
         "  --script        read the commands from FILE (default: the terminal)\n"
         "  --data          the app's data folder (default: wumble-desktop in the user's\n"
         "                  data folder)\n"
@@ -84,7 +88,9 @@ void printUsage() {
         "  --frame         the device surface in pixels (default 1280x720)\n"
         "  --assets        the folder of the app's assets (default: the source tree's)\n"
         "  --frames        run this many frames at once and leave, reading no commands\n"
-        "  --no-host-view  let the app create its view, as when the host made none\n\n%s\n",
+        "  --no-host-view  let the app create its view, as when the host made none\n"
+        "  --snapshot      draw the first scene into FOLDER/<scene>.png; then leave unless\n"
+        "                  --script or --frames says what to run\n\n%s\n",
         Command::help());
 }
 
@@ -133,6 +139,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             options.frames = static_cast<int>(frames);
+        } else if (flag == "--snapshot" && hasValue) {
+            options.snapshotDir = argv[++i];
         } else if (flag == "--no-host-view") {
             options.hostCreatesView = false;
         } else {
@@ -183,6 +191,19 @@ const char* sceneName(const engine::Scene* scene) {
         return "WumbleUpdateScene";
     }
     return scene != nullptr ? "another scene" : "none";
+}
+
+// Draws the running scene once, with cairo, into FOLDER/<scene name>.png.
+bool writeSnapshot(engine::Director& director, const std::string& folder) {
+    std::error_code code;
+    fs::create_directories(folder, code);
+    const std::string path =
+        (fs::path(folder) / (std::string(sceneName(director.getRunningScene())) + ".png")).string();
+    director.setRenderer(std::make_unique<engine::CairoRenderer>());
+    const bool written = director.snapshot(path);
+    director.setRenderer(nullptr);
+    say(written ? "snapshot " + path : "cannot write the snapshot " + path);
+    return written;
 }
 
 void reportView(const engine::Director& director) {
@@ -339,7 +360,9 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::unique_ptr<CommandSource> source;
-    if (options.frames < 0) {
+    const bool snapshotOnly =
+        !options.snapshotDir.empty() && options.frames < 0 && options.script.empty();
+    if (options.frames < 0 && !snapshotOnly) {
         source = options.script.empty() ? std::make_unique<CommandSource>()
                                         : std::make_unique<CommandSource>(options.script);
     }
@@ -422,6 +445,11 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
     say(std::string("first scene ") + sceneName(director->getRunningScene()));
     reportView(*director);
+    engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
+        say("message box \"" + title + "\": " + message);
+    });
+    const bool snapshotFailed =
+        !options.snapshotDir.empty() && !writeSnapshot(*director, options.snapshotDir);
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
@@ -441,7 +469,11 @@ int main(int argc, char** argv) {
     reportCards(cardsPerGroup);
 
     int status = 0;
-    if (options.frames >= 0) {
+    if (snapshotFailed) {
+        status = 1;
+    } else if (snapshotOnly) {
+        // the picture was all that was asked for
+    } else if (options.frames >= 0) {
         // half the frames, a spell in the background (nothing runs), then the rest
         director->runFrames(options.frames / 2);
         app.applicationDidEnterBackground();
