@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // One line of the desktop program's input: what the user does to the phone and its devices.
 struct Command {
@@ -17,6 +18,7 @@ struct Command {
         Network,
         Call,
         Wait,
+        Account,  // signing in: see AccountCommands
         Help,
         Quit,
     };
@@ -30,4 +32,6 @@ struct Command {
     int number = 0;
     double seconds = 0;
     std::string hex;
+    // an account command's words
+    std::vector<std::string> arguments;
 };

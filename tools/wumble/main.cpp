@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "AccountCommands.h"
 #include "Command.h"
 #include "CommandSource.h"
 #include "Console.h"
@@ -44,6 +45,7 @@
 #include "service/SampleData.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
+#include "store/DataTableUser.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void printUsage() {
         "                  data folder)\n"
         "  --fresh         start from an empty data folder\n"
         "  --service       the web service's base URL (default: the local service, embedded)\n"
-        "  --mobile, --password   the account to sign in with (default: the local service's\n"
+        "  --mobile, --password   the account \"login demo\" signs in with (default: the local service's\n"
         "                  demo account; with --service, WUMBLE_PASSWORD is read too)\n"
         "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
         "                  (default: WUMBLE_AUDIO_SINK, else the sound output when there is one,\n"
@@ -281,6 +283,9 @@ public:
             case Kind::Call:
                 m_host->setCallState(command.number);
                 break;
+            case Kind::Account:
+                AccountCommands::run(command.arguments);
+                break;
             case Kind::Wait:
                 busyUntil = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -321,7 +326,7 @@ int runCommands(CommandSource& source, Session& session) {
             if (std::optional<std::string> line = source.next()) {
                 const bool blank = line->find_first_not_of(" \t\r") == std::string::npos;
                 if (source.fromScript() && !blank) {
-                    say("> " + *line);
+                    say("> " + AccountCommands::echo(*line));
                 }
                 std::string error;
                 std::optional<Command> command = Command::parse(*line, error);
@@ -449,24 +454,36 @@ int main(int argc, char** argv) {
         say("message box \"" + title + "\": " + message);
     });
     const bool snapshotFailed =
-        !options.snapshotDir.empty() && !writeSnapshot(*director, options.snapshotDir);
+        !options.snapshotDir.empty() && (!writeSnapshot(*director, options.snapshotDir) ||
+                                         !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
 
-    if (!password.empty()) {
-        if (ServiceCatalogue::signIn(options.mobile, password, error)) {
-            say("signed in as " + options.mobile);
-        } else {
-            say("sign-in refused: " + error);
+    // nobody signs in by themselves: the login scene's commands do, and the card catalogue
+    // follows a sign-in
+    auto loadCatalogue = [] {
+        std::string reason;
+        std::map<std::string, int> cardsPerGroup;
+        if (!ServiceCatalogue::loadCards(cardsPerGroup, reason)) {
+            say("the card catalogue is not up to date: " + reason);
         }
+        net::WorkerThreads::waitUntilIdle();
+        reportCards(cardsPerGroup);
+    };
+    AccountCommands::Setup account{options.mobile, password, nullptr, nullptr, loadCatalogue};
+    if (localService) {
+        service::SmsCodes& codes = localService->smsCodes();
+        account.issueCode = [&codes](const std::string& phone) { return codes.issue(phone); };
+        account.confirmCode = [&codes](const std::string& phone, const std::string& code) {
+            return codes.confirm(phone, code);
+        };
     }
-    std::map<std::string, int> cardsPerGroup;
-    if (!ServiceCatalogue::loadCards(cardsPerGroup, error)) {
-        say("the card catalogue is not up to date: " + error);
+    AccountCommands::install(std::move(account));
+    if (LoginScene::isLogined()) {
+        Http::token.set(DataTableUser::instance()->getActivation().token);
+        loadCatalogue();
     }
-    net::WorkerThreads::waitUntilIdle();
-    reportCards(cardsPerGroup);
 
     int status = 0;
     if (snapshotFailed) {
@@ -490,6 +507,7 @@ int main(int argc, char** argv) {
     }
 
     say("leaving");
+    AccountCommands::uninstall();
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
     PlayManager::StopAll();
