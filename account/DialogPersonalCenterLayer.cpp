@@ -233,6 +233,7 @@ void DialogPersonalCenterLayer::buildFields(float x0) {
     }
     m_nameField->setFontName(kFont);
     m_nameField->setFontSize(9);
+    m_nameField->setFontColor(kOrange);  // the field's background is white
     m_nameField->setAnchorPoint(engine::Vec2(0, 0.5f));
     m_nameField->setTextHorizontalAlignment(engine::TextHAlignment::LEFT);
     m_nameField->setInputMode(engine::EditBox::InputMode::SINGLE_LINE);

@@ -48,6 +48,10 @@ void feedback(engine::Button* button, float scale, TouchAnswerCallback click) {
     touchAnswer(button, std::move(click), 1.1f * scale, scale);
 }
 
+// the form's captions and texts stand on the white border
+const engine::Color4B kCaptionColour{58, 181, 255, 255};
+const engine::Color4B kTextColour{80, 80, 80, 255};
+
 engine::EditBox* field(const engine::Size& size, int maxLength, engine::EditBox::InputMode mode) {
     engine::EditBox* box = engine::EditBox::create(size, "Empty.png");
     if (box == nullptr) {
@@ -55,6 +59,7 @@ engine::EditBox* field(const engine::Size& size, int maxLength, engine::EditBox:
     }
     box->setFontName(LoginScene::kFont);
     box->setFontSize(12);
+    box->setFontColor(kTextColour);
     box->setTextHorizontalAlignment(engine::TextHAlignment::LEFT);
     box->setMaxLength(maxLength);
     box->setInputMode(mode);
@@ -215,6 +220,7 @@ void LoginScene::buildPanel(Panel panel) {
             return nullptr;
         }
         label->setAnchorPoint(engine::Vec2(0, 0.5f));
+        label->setTextColor(kCaptionColour);
         label->setPosition(20, row.y);
         border->addChild(label);
         if (row.field != nullptr) {
@@ -277,6 +283,7 @@ void LoginScene::buildPanel(Panel panel) {
     });
     send->setFontNameObj(kFont);
     send->setFontSizeObj(8);
+    send->getLabel()->setTextColor(kCaptionColour);
     send->setPosition(wb - send->getContentSize().width / 2 - 20, hb / 2);
     menu->addChild(send);
     (registering ? m_registerSendItem : m_resetSendItem) = send;
@@ -298,6 +305,7 @@ void LoginScene::buildPasswordEye(engine::Label* caption, float captionWidth, fl
     m_revealLabel = engine::Label::createWithTTF("", kFont, 12);
     if (m_revealLabel != nullptr) {
         m_revealLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
+        m_revealLabel->setTextColor(kTextColour);
         m_revealLabel->setAlignment(engine::TextHAlignment::LEFT);
         m_revealLabel->setPosition(captionWidth + 15, middle - 2);
         m_revealLabel->setVisible(false);

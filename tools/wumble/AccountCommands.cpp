@@ -12,6 +12,7 @@
 #include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
 #include "app/TexturePackerDialog.h"
+#include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
@@ -339,9 +340,7 @@ void AccountCommands::run(const std::vector<std::string>& w) {
 
 bool AccountCommands::writeSnapshots(engine::Director& director, const std::string& folder) {
     LoginScene* scene = dynamic_cast<LoginScene*>(director.getRunningScene());
-    if (scene == nullptr) {
-        return true;
-    }
+    const bool signedIn = scene == nullptr;
     std::error_code code;
     fs::create_directories(folder, code);
     director.setRenderer(std::make_unique<engine::CairoRenderer>());
@@ -359,10 +358,15 @@ bool AccountCommands::writeSnapshots(engine::Director& director, const std::stri
                  {LoginScene::SignInPanel, "LoginScene-signin"},
                  {LoginScene::RegisterPanel, "LoginScene-register"},
                  {LoginScene::ResetPanel, "LoginScene-reset"}};
-    scene->loginPhoneField()->setText("13800138000");
-    scene->loginPasswordField()->setText("secret");
-    scene->registerPhoneField()->setText("13900139000");
+    if (scene != nullptr) {
+        scene->loginPhoneField()->setText("13800138000");
+        scene->loginPasswordField()->setText("secret");
+        scene->registerPhoneField()->setText("13900139000");
+    }
     for (const Shot& shot : shots) {
+        if (scene == nullptr) {
+            break;
+        }
         while (scene->panel() != LoginScene::EntryPanel) {
             scene->loginBack();
         }
@@ -400,7 +404,10 @@ bool AccountCommands::writeSnapshots(engine::Director& director, const std::stri
     } else {
         written = false;
     }
-    director.replaceScene(LoginScene::create());
+    // the app goes on where it was
+    engine::Scene* again = signedIn ? static_cast<engine::Scene*>(WumbleUpdateScene::create())
+                                    : LoginScene::create();
+    director.replaceScene(again);
     director.runFrames(2);
     director.setRenderer(nullptr);
     return written;

@@ -35,7 +35,7 @@ public:
     // The line as the program echoes it: passwords as "***".
     static std::string echo(const std::string& line);
 
-    // With the login scene running: DIR/LoginScene-<panel>.png for its four panels and
-    // DIR/PersonalCenter.png; the login scene is running again afterwards.
+    // DIR/LoginScene-<panel>.png for the login scene's four panels when it runs, and
+    // DIR/PersonalCenter.png of whoever is signed in; the first scene runs again afterwards.
     static bool writeSnapshots(engine::Director& director, const std::string& folder);
 };
