@@ -112,6 +112,27 @@ TEST_F(LoginCompletionTest, TheRowIsStoredBeforeTheHeadPictureAndAFailedPictureL
     }));
 }
 
+TEST_F(LoginCompletionTest, TheHeadPictureLeavesOnlyOnceTheRowIsStored) {
+    // the host sees the download start: the user must be in the table by then, as its
+    // answer may come at once
+    bool rowWhenAsked = false;
+    int asked = 0;
+    m_host->setMethod(host::kAndroidClass, "httpDownload",
+                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                      [&](const std::vector<std::string>& arguments) {
+                          ++asked;
+                          rowWhenAsked = DataTableUser::instance()->find("u-5").userId == "u-5";
+                          m_host->fire(host::natives::kHttpDownloadFinal,
+                                       {arguments.at(0), std::string("refused")});
+                          return host::CallResult{true, false, ""};
+                      });
+    LoginScene::loginCallBack(signInAnswer("u-5", R"("files/heads/face.png")"));
+    settle();
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(rowWhenAsked);
+    EXPECT_EQ("u-5", DataTableUser::instance()->getActivation().userId);
+}
+
 TEST_F(LoginCompletionTest, ADownloadedHeadPictureGoesIntoTheRow) {
     const std::string head = std::string(kBase) + "/files/heads/face.png";
     m_host->serveFile(head, "png bytes");
