@@ -37,8 +37,7 @@ engine::Size halfSize(const engine::Node* node) {
 
 // White with an orange outline, as the dialog's field captions are.
 engine::Label* fieldLabel(const std::string& text, float scale) {
-    engine::Label* label =
-        engine::Label::createWithTTF(text, DialogPersonalCenterLayer::kFont, 16);
+    engine::Label* label = engine::Label::createWithTTF(text, DialogPersonalCenterLayer::kFont, 16);
     if (label != nullptr) {
         label->enableOutline(kOrange, 2);
         label->setScale(1 / scale);
@@ -47,7 +46,8 @@ engine::Label* fieldLabel(const std::string& text, float scale) {
 }
 
 engine::Label* rowLabel(const std::string& text, float size, float scale) {
-    engine::Label* label = engine::Label::createWithTTF(text, DialogPersonalCenterLayer::kFont, size);
+    engine::Label* label =
+        engine::Label::createWithTTF(text, DialogPersonalCenterLayer::kFont, size);
     if (label != nullptr) {
         label->setTextColor(kOrange);
         label->setScale(1 / scale);
@@ -112,9 +112,9 @@ bool DialogPersonalCenterLayer::init() {
     m_backdrop->setVisible(false);
     addChild(m_backdrop);
 
-    m_saveButton = engine::Button::create(TexturePacker::Dialog::saveButton,
-                                          TexturePacker::Dialog::saveButton, "",
-                                          engine::TextureResType::PLIST);
+    m_saveButton =
+        engine::Button::create(TexturePacker::Dialog::saveButton, TexturePacker::Dialog::saveButton,
+                               "", engine::TextureResType::PLIST);
     m_panel = TexturePacker::Dialog::createPersonalCenterBackgroundSprite();
     if (m_saveButton == nullptr || m_panel == nullptr) {
         engine::log(engine::LogPriority::Error, "main", "------>the dialog sheet is not loaded");
@@ -134,7 +134,8 @@ bool DialogPersonalCenterLayer::init() {
     m_saveHidden = engine::Vec2(0, -(e / 2 + H / 2));
     m_saveButton->setPosition(m_saveHidden);
     m_saveButton->setVisible(false);
-    touchAnswer(m_saveButton, [this](engine::Ref*) { hide(); }, a * 1.2f, a);
+    touchAnswer(
+        m_saveButton, [this](engine::Ref*) { hide(); }, a * 1.2f, a);
     addChild(m_saveButton);
 
     setPosition(origin.x + W / 2, origin.y + H / 2 + e / 2);
@@ -162,7 +163,8 @@ void DialogPersonalCenterLayer::buildHead() {
     const float sw = m_headHalfWidth;
     const float sh = m_headHalfHeight;
     m_headButton->setPosition(m + sw, PS.height - sh - m);
-    touchAnswer(m_headButton, [](engine::Ref*) {}, 1.2f, 1);
+    touchAnswer(
+        m_headButton, [](engine::Ref*) {}, 1.2f, 1);
     m_panel->addChild(m_headButton);
 
     std::string picture = "DefaultHead.png";
@@ -272,7 +274,8 @@ void DialogPersonalCenterLayer::buildSexRow(float x0) {
         }
         const engine::Size r = halfSize(radio);
         const engine::Size g = halfSize(label);
-        const engine::Size size(0.8f * m + 2 * (r.width + g.width), 2 * std::max(r.height, g.height));
+        const engine::Size size(0.8f * m + 2 * (r.width + g.width),
+                                2 * std::max(r.height, g.height));
         engine::Button* button = emptyButton(size);
         if (button == nullptr) {
             return;
@@ -284,10 +287,13 @@ void DialogPersonalCenterLayer::buildSexRow(float x0) {
         button->setPosition(left + size.width / 2, y);
         left += size.width + m;
         const unsigned int sex = choice.sex;
-        touchAnswer(button, [this, sex](engine::Ref*) {
-            m_userInfo.userSex = sex;
-            refreshSexRedio(m_girlRadio, m_boyRadio);
-        }, 1.2f, 1);
+        touchAnswer(
+            button,
+            [this, sex](engine::Ref*) {
+                m_userInfo.userSex = sex;
+                refreshSexRedio(m_girlRadio, m_boyRadio);
+            },
+            1.2f, 1);
         m_panel->addChild(button);
         *choice.button = button;
         *choice.radio = radio;
@@ -359,7 +365,8 @@ void DialogPersonalCenterLayer::buildRows() {
     m_signOutRow = addRow("注销", ch - ch / 1.5f);
     if (m_signOutRow != nullptr) {
         m_signOutRow->setTouchEnabled(true);
-        touchAnswer(m_signOutRow, [this](engine::Ref*) { signOut(); }, 1.05f, 1);
+        touchAnswer(
+            m_signOutRow, [this](engine::Ref*) { signOut(); }, 1.05f, 1);
     }
 }
 
@@ -377,8 +384,8 @@ void DialogPersonalCenterLayer::refreshSexRedio(engine::Sprite* girl, engine::Sp
 }
 
 void DialogPersonalCenterLayer::clearAllActions() {
-    for (engine::Node* node : std::initializer_list<engine::Node*>{
-             m_backdrop, m_panel, m_saveButton, m_nameField}) {
+    for (engine::Node* node :
+         std::initializer_list<engine::Node*>{m_backdrop, m_panel, m_saveButton, m_nameField}) {
         if (node != nullptr) {
             node->stopAllActions();
         }
@@ -470,18 +477,17 @@ void DialogPersonalCenterLayer::signOut() {
 
 void DialogPersonalCenterLayer::refreshPersonalHead(const std::string& fileName) {
     engine::WeakPtr<DialogPersonalCenterLayer> self = m_self;
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [self, fileName] {
-            DialogPersonalCenterLayer* layer = self.get();
-            if (layer == nullptr || layer->m_headPicture == nullptr) {
-                return;
-            }
-            if (!layer->m_headPicture->setTexture(fullFilePath(fileName))) {
-                return;
-            }
-            const float height = layer->m_headPicture->getContentSize().height;
-            if (height > 0) {
-                layer->m_headPicture->setScale(layer->m_headHalfHeight * 0.93f / (height / 2));
-            }
-        });
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([self, fileName] {
+        DialogPersonalCenterLayer* layer = self.get();
+        if (layer == nullptr || layer->m_headPicture == nullptr) {
+            return;
+        }
+        if (!layer->m_headPicture->setTexture(fullFilePath(fileName))) {
+            return;
+        }
+        const float height = layer->m_headPicture->getContentSize().height;
+        if (height > 0) {
+            layer->m_headPicture->setScale(layer->m_headHalfHeight * 0.93f / (height / 2));
+        }
+    });
 }

@@ -64,7 +64,8 @@ private:
     void buildRows();
     void signOut();
     // where a point of the panel lies in the layer, with the panel at `panelPosition`
-    engine::Vec2 panelPointInLayer(const engine::Vec2& point, const engine::Vec2& panelPosition) const;
+    engine::Vec2 panelPointInLayer(const engine::Vec2& point,
+                                   const engine::Vec2& panelPosition) const;
 
     std::function<void()> m_closeCallBack;
     DataUserInfo m_userInfo;
@@ -91,6 +92,6 @@ private:
     engine::Button* m_signOutRow = nullptr;
     // taken on the main thread, copied by refreshPersonalHead on any thread
     engine::WeakPtr<DialogPersonalCenterLayer> m_self;
-    float m_scale = 1;  // a
+    float m_scale = 1;   // a
     float m_margin = 0;  // m
 };

@@ -136,8 +136,7 @@ void LoginScene::update(float dt) {
         sm_cloudRightRest = m_cloudRight->getPosition();
         sm_cloudRestKnown = true;
     }
-    m_cloudLeft->setPosition(sm_cloudLeftRest.x + 10 * std::sin(sm_cloudAngle),
-                             sm_cloudLeftRest.y);
+    m_cloudLeft->setPosition(sm_cloudLeftRest.x + 10 * std::sin(sm_cloudAngle), sm_cloudLeftRest.y);
     m_cloudRight->setPosition(sm_cloudRightRest.x + 15 * std::cos(1.1f * sm_cloudAngle),
                               sm_cloudRightRest.y);
 }
@@ -299,8 +298,7 @@ void LoginScene::sendConfirmedPhoneRequest(Panel panel) {
         return;
     }
     const bool registering = panel == RegisterPanel;
-    const std::string phone =
-        (registering ? m_registerPhoneField : m_resetPhoneField)->getText();
+    const std::string phone = (registering ? m_registerPhoneField : m_resetPhoneField)->getText();
     const std::string code = (registering ? m_registerCodeField : m_resetCodeField)->getText();
     const std::string password =
         (registering ? m_registerPasswordField : m_resetPasswordField)->getText();
@@ -327,9 +325,9 @@ void LoginScene::sendConfirmedPhoneRequest(Panel panel) {
     m_requesting = true;
     if (registering) {
         const Http::Parameters form{
-            {"authCode", phone},      {"authType", "mobile"}, {"authCredential", password},
-            {"userType", "GAME_USER"}, {"loginName", phone},  {"userMobile", phone},
-            {"userEmail", ""},        {"userName", phone},    {"userSex", "2"},
+            {"authCode", phone},       {"authType", "mobile"}, {"authCredential", password},
+            {"userType", "GAME_USER"}, {"loginName", phone},   {"userMobile", phone},
+            {"userEmail", ""},         {"userName", phone},    {"userSex", "2"},
             {"userBirthday", ""},
         };
         Http::Post(

@@ -23,9 +23,7 @@ class TouchListener;
 
 // The first scene of a user who is not signed in: WeChat, Sina Weibo or a phone number,
 // whose way leads to the sign-in, registration and password reset panels.
-class LoginScene : public BaseScene,
-                   public smssdk::SMSSDKHandler,
-                   public engine::EditBoxDelegate {
+class LoginScene : public BaseScene, public smssdk::SMSSDKHandler, public engine::EditBoxDelegate {
 public:
     enum Panel : int { EntryPanel = 0, SignInPanel = 1, RegisterPanel = 2, ResetPanel = 3 };
 
@@ -115,7 +113,8 @@ private:
     void buildEntry();
     void buildPanel(Panel panel);
     void buildPasswordEye(engine::Label* caption, float captionWidth, float fieldWidth);
-    void addActionButton(engine::Layer* layer, Panel panel, float borderHeight, const char* caption);
+    void addActionButton(engine::Layer* layer, Panel panel, float borderHeight,
+                         const char* caption);
     void showPanel(Panel panel);
     void requestCode(engine::EditBox* phoneField, engine::MenuItemFont* sendItem, int& countdown,
                      const char* templateCode);

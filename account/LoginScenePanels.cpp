@@ -158,7 +158,8 @@ void LoginScene::buildEntry() {
             button->setScale(f.scale);
             button->setPosition(choice.x, Ye + 30);
             auto action = choice.action;
-            feedback(button, f.scale, [this, action](engine::Ref* sender) { (this->*action)(sender); });
+            feedback(button, f.scale,
+                     [this, action](engine::Ref* sender) { (this->*action)(sender); });
             m_entryLayer->addChild(button);
         }
         m_entryButtons[index++] = button;
@@ -274,13 +275,14 @@ void LoginScene::buildPanel(Panel panel) {
     (registering ? m_registerCodeField : m_resetCodeField) = code;
     (registering ? m_registerPasswordField : m_resetPasswordField) = password;
 
-    auto* send = engine::MenuItemFont::create("发送验证码", [this, registering](engine::Ref* sender) {
-        if (registering) {
-            registerSendVerificationCode(sender);
-        } else {
-            forgetPasswordSendVerificationCode(sender);
-        }
-    });
+    auto* send =
+        engine::MenuItemFont::create("发送验证码", [this, registering](engine::Ref* sender) {
+            if (registering) {
+                registerSendVerificationCode(sender);
+            } else {
+                forgetPasswordSendVerificationCode(sender);
+            }
+        });
     send->setFontNameObj(kFont);
     send->setFontSizeObj(8);
     send->getLabel()->setTextColor(kCaptionColour);

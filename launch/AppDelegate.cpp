@@ -123,7 +123,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
 
     // the card game's home shows the personal centre without depending on the account module
-    PersonalCenter::setCreator([]() -> PersonalCenter* { return DialogPersonalCenterLayer::create(); });
+    PersonalCenter::setCreator(
+        []() -> PersonalCenter* { return DialogPersonalCenterLayer::create(); });
 
     // a rejected token brings the user back to sign-in
     Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });

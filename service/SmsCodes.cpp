@@ -27,10 +27,10 @@ std::string SmsCodes::issue(const std::string& phone) {
         std::fputs("service: no random bytes\n", stderr);
         std::abort();
     }
-    const unsigned long value = (static_cast<unsigned long>(bytes[0]) << 24 |
-                                 static_cast<unsigned long>(bytes[1]) << 16 |
-                                 static_cast<unsigned long>(bytes[2]) << 8 | bytes[3]) %
-                                1000000;
+    const unsigned long value =
+        (static_cast<unsigned long>(bytes[0]) << 24 | static_cast<unsigned long>(bytes[1]) << 16 |
+         static_cast<unsigned long>(bytes[2]) << 8 | bytes[3]) %
+        1000000;
     char code[8];
     std::snprintf(code, sizeof code, "%06lu", value);
     const auto issuedAt = now();

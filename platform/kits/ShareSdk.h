@@ -31,8 +31,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 std::string fieldOf(const Fields& fields, const std::string& key);
 
 // The answer to getUserInfo: request id, state, platform and the platform's user information.
-using UserResultHandler = void (*)(int requestId, C2DXResponseState state,
-                                   C2DXPlatType platform, const Fields& userInfo);
+using UserResultHandler = void (*)(int requestId, C2DXResponseState state, C2DXPlatType platform,
+                                   const Fields& userInfo);
 
 // One sign-in platform as the app configured it: the platform's type number and
 // its settings, in the order given.

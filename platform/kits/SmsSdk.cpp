@@ -66,8 +66,7 @@ void submit(Request request) {
         bool ok = false;
         if (provider) {
             ok = request.action == kGetVerificationCode
-                     ? provider->sendCode(request.phone, request.zone, request.templateCode,
-                                          result)
+                     ? provider->sendCode(request.phone, request.zone, request.templateCode, result)
                      : provider->verifyCode(request.phone, request.zone, request.code, result);
         }
         tellHandler(request.action, ok, result);

@@ -151,7 +151,9 @@ TEST_F(LoginCompletionTest, ADownloadedHeadPictureGoesIntoTheRow) {
 
 sharesdk::Identity weChatIdentity() {
     return {{{"openid", "open\"1"}, {"nickname", "Wei"}},
-            {{"userID", "wx-1"}, {"token", "kit-token"}, {"userIcon", "http://h/i.png"},
+            {{"userID", "wx-1"},
+             {"token", "kit-token"},
+             {"userIcon", "http://h/i.png"},
              {"unionID", "union-1"}}};
 }
 
@@ -183,8 +185,11 @@ TEST_F(LoginCompletionTest, WeChatSignsInThroughTheKitAndTheService) {
 }
 
 TEST_F(LoginCompletionTest, WeiboDataTextIsBuiltFromTheAuthorisation) {
-    const sharesdk::Fields auth{{"userID", "wb-9"},  {"token", "t\\9"},   {"userName", "微博"},
-                                {"userGender", "f"}, {"userIcon", "i.png"}};
+    const sharesdk::Fields auth{{"userID", "wb-9"},
+                                {"token", "t\\9"},
+                                {"userName", "微博"},
+                                {"userGender", "f"},
+                                {"userIcon", "i.png"}};
     EXPECT_EQ(R"({"userID": "wb-9", "token": "t\\9", "userName": "微博", "userGender": "f", )"
               R"("userIcon": "i.png"})",
               LoginCompletion::externalData(sharesdk::kSinaWeibo, "{}", auth));

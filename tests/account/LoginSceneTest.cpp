@@ -101,7 +101,8 @@ TEST_F(LoginSceneTest, PanelsSwitchAndTheBackButtonLeadsBack) {
     tap(m_scene->backButton());
     EXPECT_EQ(LoginScene::EntryPanel, m_scene->panel());
     EXPECT_FALSE(m_scene->backButton()->isVisible());
-    for (auto panel : {LoginScene::SignInPanel, LoginScene::RegisterPanel, LoginScene::ResetPanel}) {
+    for (auto panel :
+         {LoginScene::SignInPanel, LoginScene::RegisterPanel, LoginScene::ResetPanel}) {
         EXPECT_FALSE(m_scene->panelLayer(panel)->isVisible());
     }
     // what was typed stays
@@ -115,10 +116,10 @@ TEST_F(LoginSceneTest, FieldsKeepTheirLimits) {
         int maxLength;
         bool masked;
     } cases[] = {
-        {m_scene->loginPhoneField(), 13, false},    {m_scene->loginPasswordField(), 16, true},
-        {m_scene->registerPhoneField(), 13, false}, {m_scene->registerCodeField(), 6, false},
+        {m_scene->loginPhoneField(), 13, false},      {m_scene->loginPasswordField(), 16, true},
+        {m_scene->registerPhoneField(), 13, false},   {m_scene->registerCodeField(), 6, false},
         {m_scene->registerPasswordField(), 16, true}, {m_scene->resetPhoneField(), 13, false},
-        {m_scene->resetCodeField(), 6, false},      {m_scene->resetPasswordField(), 16, true},
+        {m_scene->resetCodeField(), 6, false},        {m_scene->resetPasswordField(), 16, true},
     };
     for (const auto& c : cases) {
         ASSERT_NE(nullptr, c.field);
@@ -159,8 +160,8 @@ TEST_F(LoginSceneTest, PhoneNumbers) {
         const char* text;
         bool phone;
     } cases[] = {
-        {"13800138000", true},   {"8613800138000", true}, {"0019876543210", true},
-        {"23800138000", false},  {"1380013800", false},   {"138 0013 8000", false},
+        {"13800138000", true},     {"8613800138000", true}, {"0019876543210", true},
+        {"23800138000", false},    {"1380013800", false},   {"138 0013 8000", false},
         {"+8613800138000", false}, {"861380013800", false}, {"", false},
         {"13800138000\n", false},
     };
@@ -258,8 +259,10 @@ TEST_F(LoginSceneTest, RegistrationAndResetChecksInOrder) {
     for (bool registering : {true, false}) {
         for (const auto& c : cases) {
             engine::MessageBox::clearShown();
-            (registering ? m_scene->registerPhoneField() : m_scene->resetPhoneField())->setText(c.phone);
-            (registering ? m_scene->registerCodeField() : m_scene->resetCodeField())->setText(c.code);
+            (registering ? m_scene->registerPhoneField() : m_scene->resetPhoneField())
+                ->setText(c.phone);
+            (registering ? m_scene->registerCodeField() : m_scene->resetCodeField())
+                ->setText(c.code);
             (registering ? m_scene->registerPasswordField() : m_scene->resetPasswordField())
                 ->setText(c.password);
             if (registering) {
@@ -374,8 +377,7 @@ TEST_F(LoginSceneTest, PhoneSignIn) {
     settle();
     EXPECT_EQ(std::vector<std::string>{"网络异常"}, messages());
 
-    m_host->answerRequest(url("/user/jwt/access.do"),
-                          {true, signInAnswer("u-9", "null", "tok-9")});
+    m_host->answerRequest(url("/user/jwt/access.do"), {true, signInAnswer("u-9", "null", "tok-9")});
     m_scene->login(nullptr);
     settle();
     const auto sent = requestsTo("/user/jwt/access.do");

@@ -6,8 +6,8 @@
 #include "account/LoginScene.h"
 #include "app/TexturePackerDialog.h"
 #include "engine/nodes/DrawNode.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -102,8 +102,10 @@ TEST_F(PersonalCenterTest, SexRadios) {
         const std::string& girl;
         const std::string& boy;
     } cases[] = {
-        {0, TexturePacker::Dialog::redioButtonSelectedOrange, TexturePacker::Dialog::redioButtonNormal},
-        {1, TexturePacker::Dialog::redioButtonNormal, TexturePacker::Dialog::redioButtonSelectedBlue},
+        {0, TexturePacker::Dialog::redioButtonSelectedOrange,
+         TexturePacker::Dialog::redioButtonNormal},
+        {1, TexturePacker::Dialog::redioButtonNormal,
+         TexturePacker::Dialog::redioButtonSelectedBlue},
         {2, TexturePacker::Dialog::redioButtonNormal, TexturePacker::Dialog::redioButtonNormal},
     };
     for (const auto& c : cases) {

@@ -66,7 +66,8 @@ TEST_F(ShareSdkTest, ApprovalAuthorisesThePlatformAndAnswersOnTheKitsThread) {
 
     EXPECT_TRUE(sharesdk::ShareSdk::isAuthorizedValid(sharesdk::kWeChat));
     EXPECT_FALSE(sharesdk::ShareSdk::isAuthorizedValid(sharesdk::kSinaWeibo));
-    EXPECT_EQ("t-1", sharesdk::fieldOf(sharesdk::ShareSdk::getAuthInfo(sharesdk::kWeChat), "token"));
+    EXPECT_EQ("t-1",
+              sharesdk::fieldOf(sharesdk::ShareSdk::getAuthInfo(sharesdk::kWeChat), "token"));
     EXPECT_TRUE(sharesdk::ShareSdk::pending().empty());
     EXPECT_FALSE(sharesdk::ShareSdk::approve(id, identity));  // answered once only
 

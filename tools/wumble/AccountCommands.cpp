@@ -37,21 +37,37 @@ struct DemoIdentity {
 std::vector<DemoIdentity> demoIdentities(sharesdk::C2DXPlatType platform) {
     if (platform == sharesdk::kWeChat) {
         return {
-            {"小明", {{{"openid", "wx-openid-xiaoming"}, {"nickname", "小明"}},
-                      {{"userID", "wx-openid-xiaoming"}, {"token", "wx-token-xiaoming"},
-                       {"userName", "小明"}, {"userIcon", ""}, {"unionID", "wx-union-xiaoming"}}}},
-            {"小红", {{{"openid", "wx-openid-xiaohong"}, {"nickname", "小红"}},
-                      {{"userID", "wx-openid-xiaohong"}, {"token", "wx-token-xiaohong"},
-                       {"userName", "小红"}, {"userIcon", ""}, {"unionID", "wx-union-xiaohong"}}}},
+            {"小明",
+             {{{"openid", "wx-openid-xiaoming"}, {"nickname", "小明"}},
+              {{"userID", "wx-openid-xiaoming"},
+               {"token", "wx-token-xiaoming"},
+               {"userName", "小明"},
+               {"userIcon", ""},
+               {"unionID", "wx-union-xiaoming"}}}},
+            {"小红",
+             {{{"openid", "wx-openid-xiaohong"}, {"nickname", "小红"}},
+              {{"userID", "wx-openid-xiaohong"},
+               {"token", "wx-token-xiaohong"},
+               {"userName", "小红"},
+               {"userIcon", ""},
+               {"unionID", "wx-union-xiaohong"}}}},
         };
     }
     return {
-        {"微博小明", {{{"idstr", "1000000001"}},
-                      {{"userID", "1000000001"}, {"token", "wb-token-1"},
-                       {"userName", "微博小明"}, {"userGender", "m"}, {"userIcon", ""}}}},
-        {"微博小红", {{{"idstr", "1000000002"}},
-                      {{"userID", "1000000002"}, {"token", "wb-token-2"},
-                       {"userName", "微博小红"}, {"userGender", "f"}, {"userIcon", ""}}}},
+        {"微博小明",
+         {{{"idstr", "1000000001"}},
+          {{"userID", "1000000001"},
+           {"token", "wb-token-1"},
+           {"userName", "微博小明"},
+           {"userGender", "m"},
+           {"userIcon", ""}}}},
+        {"微博小红",
+         {{{"idstr", "1000000002"}},
+          {{"userID", "1000000002"},
+           {"token", "wb-token-2"},
+           {"userName", "微博小红"},
+           {"userGender", "f"},
+           {"userIcon", ""}}}},
     };
 }
 
@@ -147,8 +163,8 @@ void awaitSignIn() {
     while (std::chrono::steady_clock::now() < until) {
         director()->mainLoop();
         if (loginScene() == nullptr) {
-            say("signed in; now on " + std::string(LoginScene::isLogined() ? "the update scene"
-                                                                            : "another scene"));
+            say("signed in; now on " +
+                std::string(LoginScene::isLogined() ? "the update scene" : "another scene"));
             if (g_setup.signedIn) {
                 g_setup.signedIn();
             }
@@ -221,8 +237,8 @@ std::string AccountCommands::echo(const std::string& line) {
 }
 
 bool AccountCommands::isAccountVerb(const std::string& verb) {
-    for (const char* known : {"login", "sendcode", "verify", "register", "reset", "wechat",
-                              "weibo", "pick", "back"}) {
+    for (const char* known :
+         {"login", "sendcode", "verify", "register", "reset", "wechat", "weibo", "pick", "back"}) {
         if (verb == known) {
             return true;
         }
@@ -308,7 +324,8 @@ void AccountCommands::run(const std::vector<std::string>& w) {
             say("verify works on the registration or the reset panel");
             return;
         }
-        engine::EditBox* phone = registering ? scene->registerPhoneField() : scene->resetPhoneField();
+        engine::EditBox* phone =
+            registering ? scene->registerPhoneField() : scene->resetPhoneField();
         engine::EditBox* code = registering ? scene->registerCodeField() : scene->resetCodeField();
         std::string text = w.size() == 2 ? w[1] : std::string();
         if (text.empty() && g_sms) {
@@ -405,8 +422,8 @@ bool AccountCommands::writeSnapshots(engine::Director& director, const std::stri
         written = false;
     }
     // the app goes on where it was
-    engine::Scene* again = signedIn ? static_cast<engine::Scene*>(WumbleUpdateScene::create())
-                                    : LoginScene::create();
+    engine::Scene* again =
+        signedIn ? static_cast<engine::Scene*>(WumbleUpdateScene::create()) : LoginScene::create();
     director.replaceScene(again);
     director.runFrames(2);
     director.setRenderer(nullptr);

@@ -82,8 +82,9 @@ void printUsage() {
         "                  data folder)\n"
         "  --fresh         start from an empty data folder\n"
         "  --service       the web service's base URL (default: the local service, embedded)\n"
-        "  --mobile, --password   the account \"login demo\" signs in with (default: the local service's\n"
-        "                  demo account; with --service, WUMBLE_PASSWORD is read too)\n"
+        "  --mobile, --password   the account \"login demo\" signs in with (default: the\n"
+        "                  local service's demo account; with --service, WUMBLE_PASSWORD is\n"
+        "                  read too)\n"
         "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
         "                  (default: WUMBLE_AUDIO_SINK, else the sound output when there is one,\n"
         "                  else a fake sink)\n"
@@ -453,9 +454,9 @@ int main(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    const bool snapshotFailed =
-        !options.snapshotDir.empty() && (!writeSnapshot(*director, options.snapshotDir) ||
-                                         !AccountCommands::writeSnapshots(*director, options.snapshotDir));
+    const bool snapshotFailed = !options.snapshotDir.empty() &&
+                                (!writeSnapshot(*director, options.snapshotDir) ||
+                                 !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
