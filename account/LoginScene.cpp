@@ -48,10 +48,11 @@ struct Envelope {
 
 Envelope readEnvelope(const std::string& body) {
     Envelope envelope;
-    rapidjson::Document root;
-    if (!base::parseBoundedJson(root, body) || !root.IsObject()) {
+    rapidjson::Document document;
+    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
         return envelope;
     }
+    const rapidjson::Value& root = document;
     envelope.parsed = true;
     auto success = root.FindMember("success");
     if (success != root.MemberEnd()) {

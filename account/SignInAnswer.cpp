@@ -43,10 +43,11 @@ std::string refusal(const rapidjson::Value& root) {
 
 SignInAnswer SignInAnswer::parse(const std::string& body, DataUserInfo::LoginType loginType) {
     SignInAnswer answer;
-    rapidjson::Document root;
-    if (!base::parseBoundedJson(root, body) || !root.IsObject()) {
+    rapidjson::Document document;
+    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
         return answer;
     }
+    const rapidjson::Value& root = document;
     auto success = root.FindMember("success");
     auto data = root.FindMember("data");
     if (success != root.MemberEnd() && success->value.IsBool() && success->value.GetBool() &&

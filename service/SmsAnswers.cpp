@@ -9,10 +9,11 @@ namespace service {
 namespace {
 
 bool succeeded(const Answer& answer) {
-    rapidjson::Document root;
-    if (!base::parseBoundedJson(root, answer.body) || !root.IsObject()) {
+    rapidjson::Document document;
+    if (!base::parseBoundedJson(document, answer.body) || !document.IsObject()) {
         return false;
     }
+    const rapidjson::Value& root = document;
     auto success = root.FindMember("success");
     return success != root.MemberEnd() && success->value.IsBool() && success->value.GetBool();
 }
