@@ -19,6 +19,8 @@
 #include "engine/textures/Image.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
+#include "engine/touch/TouchDispatcher.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "support/TestEnvironment.h"
 
@@ -298,6 +300,40 @@ TEST_F(Rendering, ShapesDrawInTheirColourAndAScrollViewShowsOnlyItsWindow) {
     view->jumpToBottom();
     draw();
     EXPECT_EQ(kGreen, at(350, 120));
+}
+
+TEST_F(Rendering, AButtonShowsItsPressedPictureAndStretchesAsANineSlice) {
+    engine::Button* button = engine::Button::create("red.png", "green.png");
+    button->setPosition(100, 100);
+    m_scene->addChild(button);
+    // a frame button stretched to 200 x 60, its caps kept
+    std::ofstream(m_dir + "ui.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>frames</key><dict><key>framed_button.png</key><dict>"
+           "<key>frame</key><string>{{0,0},{30,30}}</string><key>offset</key>"
+           "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
+           "<string>{30,30}</string></dict></dict><key>metadata</key><dict>"
+           "<key>textureFileName</key><string>framed.png</string></dict></dict></plist>\n";
+    ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui.plist"));
+    engine::Button* wide = engine::Button::create("framed_button.png", "", "",
+                                                  engine::TextureResType::PLIST);
+    ASSERT_NE(nullptr, wide);
+    EXPECT_EQ(engine::Size(30, 30), wide->getContentSize());
+    wide->setScale9Enabled(true);
+    wide->setContentSize({200, 60});
+    wide->setPosition(300, 200);
+    m_scene->addChild(wide);
+
+    draw();
+    EXPECT_EQ(kRed, at(100, 100));
+    EXPECT_EQ(kRed, at(205, 200));    // the left cap
+    EXPECT_EQ(kGreen, at(215, 200));  // the centre begins 10 points in
+    EXPECT_EQ(kGreen, at(385, 200));
+    EXPECT_EQ(kRed, at(395, 200));
+    m_director->getTouchDispatcher()->touchBegan(0, {100, 100});
+    draw();
+    EXPECT_EQ(kGreen, at(100, 100));
+    m_director->getTouchDispatcher()->touchEnded(0, {100, 100});
 }
 
 TEST_F(Rendering, TheDirectorDrawsEachFrameAndWritesTheLastAsPng) {
