@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "AccountFixture.h"
 #include "account/LoginScene.h"
@@ -395,6 +397,61 @@ TEST_F(LoginSceneTest, CloudsDrift) {
     EXPECT_NE(left.x, m_scene->cloud(true)->getPositionX());
     EXPECT_FLOAT_EQ(left.y, m_scene->cloud(true)->getPositionY());
     EXPECT_LE(std::abs(m_scene->cloud(true)->getPositionX() - left.x), 10.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Holds every check until released.
+class HeldSms : public smssdk::SmsProvider {
+public:
+    bool sendCode(const std::string&, const std::string&, const std::string&,
+                  std::string&) override {
+        return true;
+    }
+    bool verifyCode(const std::string&, const std::string&, const std::string&,
+                    std::string&) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+        return true;
+    }
+    void awaitEntered() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+TEST_F(AccountTest, AKitAnswerAfterTheSceneIsGoneReachesNobody) {
+    auto held = std::make_shared<HeldSms>();
+    smssdk::SmsSdk::setProvider(held);
+    LoginScene* scene = LoginScene::create();
+    m_director->runWithScene(scene);
+    m_director->runFrames(1);
+    scene->registerPhoneField()->setText("13800138000");
+    scene->registerCodeField()->setText("123456");
+    scene->editBoxReturn(scene->registerCodeField());
+    held->awaitEntered();
+    m_director->replaceScene(engine::Scene::create());
+    m_director->runFrames(2);  // the login scene is destroyed
+    held->release();
+    smssdk::SmsSdk::waitIdle();
+    EXPECT_EQ(1u, smssdk::SmsSdk::requests().size());
 }
 
 }  // namespace
