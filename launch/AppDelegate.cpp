@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
 #include "bridge/HostCallbacks.h"
@@ -123,6 +124,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // a card's audio silences the web modules first
     WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
+
+    // the card game's home shows the personal centre without depending on the account module
+    PersonalCenter::setCreator(
+        []() -> PersonalCenter* { return DialogPersonalCenterLayer::create(); });
 
     // a rejected token brings the user back to sign-in
     Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // One line of the desktop program's input: what the user does to the phone and its devices.
 struct Command {
@@ -28,6 +29,7 @@ struct Command {
         ExpectText,
         Locate,
         Screenshot,
+        Account,  // signing in: see AccountCommands
         Help,
         Quit,
     };
@@ -46,4 +48,6 @@ struct Command {
     float y = 0;
     // what a screen command names: a button, a text, a key, a file, a scene, an audio
     std::string text;
+    // an account command's words
+    std::vector<std::string> arguments;
 };

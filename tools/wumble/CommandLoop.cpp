@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "AccountCommands.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "FrameLoop.h"
@@ -70,7 +71,7 @@ bool CommandLoop::start(const Command& command) {
 }
 
 bool CommandLoop::runLine(const std::string& line, const std::string& from) {
-    say(from + "> " + line);
+    say(from + "> " + AccountCommands::echo(line));
     std::string error;
     std::optional<Command> command = Command::parse(line, error);
     if (!command) {
@@ -107,7 +108,7 @@ int CommandLoop::run() {
             if (std::optional<std::string> line = m_source.next()) {
                 const bool blank = line->find_first_not_of(" \t\r") == std::string::npos;
                 if (script && !blank) {
-                    say("> " + *line);
+                    say("> " + AccountCommands::echo(*line));
                 }
                 std::string error;
                 std::optional<Command> command = Command::parse(*line, error);

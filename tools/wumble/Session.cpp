@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "AccountCommands.h"
 #include "Command.h"
 #include "Console.h"
 #include "FrameLoop.h"
@@ -82,6 +83,9 @@ void Session::run(const Command& command) {
             break;
         case Kind::Call:
             m_host->setCallState(command.number);
+            break;
+        case Kind::Account:
+            AccountCommands::run(command.arguments);
             break;
         default:
             break;

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AccountCommands.h"
 #include "Command.h"
 #include "CommandLoop.h"
 #include "CommandSource.h"
@@ -59,6 +60,7 @@
 #include "service/SampleData.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
+#include "store/DataTableUser.h"
 
 namespace {
 
@@ -297,27 +299,38 @@ int main(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    const bool snapshotFailed =
-        !options.snapshotDir.empty() && !writeSnapshot(*director, options.snapshotDir);
+    const bool snapshotFailed = !options.snapshotDir.empty() &&
+                                (!writeSnapshot(*director, options.snapshotDir) ||
+                                 !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
 
-    if (!password.empty()) {
+    // nobody signs in by themselves: the login scene's commands do, and the card catalogue
+    // follows a sign-in
+    auto loadCatalogue = [network] {
+        std::string reason;
+        std::map<std::string, int> cardsPerGroup;
         network->takeProblem();
-        if (ServiceCatalogue::signIn(options.mobile, password, error)) {
-            say("signed in as " + options.mobile);
-        } else {
-            say("sign-in refused: " + problemOr(*network, error));
+        if (!ServiceCatalogue::loadCards(cardsPerGroup, reason)) {
+            say("the card catalogue is not up to date: " + problemOr(*network, reason));
         }
+        net::WorkerThreads::waitUntilIdle();
+        reportCards(cardsPerGroup);
+    };
+    AccountCommands::Setup account{options.mobile, password, nullptr, nullptr, loadCatalogue};
+    if (localService) {
+        service::SmsCodes& codes = localService->smsCodes();
+        account.issueCode = [&codes](const std::string& phone) { return codes.issue(phone); };
+        account.confirmCode = [&codes](const std::string& phone, const std::string& code) {
+            return codes.confirm(phone, code);
+        };
     }
-    std::map<std::string, int> cardsPerGroup;
-    network->takeProblem();
-    if (!ServiceCatalogue::loadCards(cardsPerGroup, error)) {
-        say("the card catalogue is not up to date: " + problemOr(*network, error));
+    AccountCommands::install(std::move(account));
+    if (LoginScene::isLogined()) {
+        Http::token.set(DataTableUser::instance()->getActivation().token);
+        loadCatalogue();
     }
-    net::WorkerThreads::waitUntilIdle();
-    reportCards(cardsPerGroup);
     network->setReporting(true);
 
     int status = 0;
@@ -348,6 +361,7 @@ int main(int argc, char** argv) {
 
     say("leaving");
     network->setReporting(false);
+    AccountCommands::uninstall();
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
     front.stop();
