@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BaseScene.h"
 #include "bridge/PhoneStateListener.h"
 #include "store/DataCardAudioInfo.h"
 #include "store/DataFileInfo.h"
@@ -22,8 +23,12 @@ class NFCDeviceListener;
 // becomes a card number, the card's audio list comes from memory, the local store or the web
 // service, and one of its audios plays, downloaded first when it is not on the device.
 // Once registered, the flow's listeners stay for the rest of the process, whatever scene shows.
-class WumbleMainScene {
+class WumbleMainScene : public BaseScene {
 public:
+    static WumbleMainScene* create();
+    // Registers the process-wide scanning listeners, once per process.
+    bool init() override;
+
     // prefix of the per-card freshness key in the key-value table
     static constexpr const char* sm_checkoutCardAudioUpdateKey = "CheckoutCardAudioUpdate";
     // a card's audio list counts as fresh for less than this many seconds (60 days)
@@ -74,9 +79,9 @@ public:
     // Forgets the flow's process-wide state (the listeners stay registered).
     static void resetScanState();
 
-    WumbleMainScene() = delete;
-
 private:
+    WumbleMainScene() = default;
+
     enum class AnswerKind { Card, Resource };
 
     static void handToMainThread(std::function<void()> entry);
