@@ -1,6 +1,7 @@
 #include "cardgame/WumbleUpdateScene.h"
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_map>
 
 #include <rapidjson/document.h>
@@ -181,7 +182,8 @@ void WumbleUpdateScene::tryUpdate() {
     m_waiting = false;
     unschedule(kRetryKey);
 
-    const long now = Http::now();
+    // the key-value table stamps its rows with the system clock
+    const long now = static_cast<long>(std::time(nullptr));
     auto* keyValues = DataTableKeyValue::instance();
     const DataKeyValueInfo flag = keyValues->get(s_checkUpdateKey);
     const bool stored = !flag.key.empty();
@@ -189,7 +191,9 @@ void WumbleUpdateScene::tryUpdate() {
         engine::logf(engine::LogPriority::Error, "main", "---------------> %d %d %d %d \n",
                      static_cast<int>(now), static_cast<int>(flag.date),
                      static_cast<int>(now - flag.date), static_cast<int>(s_updateOverTime));
-        if (now - flag.date < s_updateOverTime && flag.getBooleanValue()) {
+        // a stamp from the future (the clock was set back) is no recent check
+        const long age = now - flag.date;
+        if (age >= 0 && age < s_updateOverTime && flag.getBooleanValue()) {
             m_needCheck = false;
         }
     }
@@ -580,7 +584,8 @@ void WumbleUpdateScene::handOverStep() {
     engine::Director::getInstance()->replaceScene(WumbleMainScene::create());
     destroy();
     if (m_needCheck) {
-        DataTableKeyValue::instance()->set(DataKeyValueInfo(s_checkUpdateKey, true, Http::now()));
+        DataTableKeyValue::instance()->set(
+            DataKeyValueInfo(s_checkUpdateKey, true, static_cast<long>(std::time(nullptr))));
     }
     s_updateed = true;
 }

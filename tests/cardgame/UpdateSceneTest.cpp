@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "app/Helpers.h"
+#include "assetgen/AssetPaths.h"
 #include "bridge/HostCallbacks.h"
 #include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/textures/TextureCache.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
 #include "net/Http.h"
@@ -94,8 +96,11 @@ protected:
         ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardBatch,
                                               DataTableCardAudio, DataTableFile, DataTableUser,
                                               DataTableWebServiceDataCache>()));
-        DataBase::instance()->exec("DROP TABLE table_key_value");
+        DataBase::instance()->exec("DROP TABLE IF EXISTS table_key_value");
         ASSERT_TRUE(DataTableKeyValue::instance()->init());
+        auto* files = engine::FileUtils::getInstance();
+        m_searchPaths = files->getSearchPaths();
+        files->setSearchPaths({assetgen::kAppAssetsDir, writeFilePath()});
         WumbleUpdateScene::sm_cardBatchList.clear();
         WumbleUpdateScene::s_cardList.clear();
         WumbleUpdateScene::s_updateed = false;
@@ -108,6 +113,7 @@ protected:
         engine::Director::getInstance()->runFrames(1);
         Http::setClock(nullptr);
         host::installHost(nullptr);
+        engine::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
     }
 
     void setConnectivity(int hostCode) {
@@ -159,6 +165,7 @@ protected:
         for (int i = 0; i < frames; ++i) {
             m_host->waitIdle();
             net::WorkerThreads::waitUntilIdle();
+            engine::TextureCache::getInstance()->waitForAsyncDecodes();
             director->mainLoop();
         }
     }
@@ -192,12 +199,15 @@ protected:
 
     std::shared_ptr<host::TestHost> m_host;
     long m_now = kNow;
+    std::vector<std::string> m_searchPaths;
 };
 
 TEST_F(UpdateSceneTest, AFirstStartMergesTheCatalogueAndOpensTheGame) {
     setConnectivity(1);
     auto* scene = start();
     EXPECT_EQ(flag(), "false");
+    EXPECT_EQ(scene->statusText(), "正在检查更新...");
+    engine::Director::getInstance()->runFrames(1);  // the group step
     EXPECT_EQ(scene->statusText(), "正在检查卡片批次更新...");
     settle();
 
