@@ -124,19 +124,6 @@ void WumbleMainScene::handToMainThread(std::function<void()> entry) {
         });
 }
 
-WumbleMainScene* WumbleMainScene::create() {
-    auto* scene = new WumbleMainScene();
-    return engine::finishCreate(scene, scene->init());
-}
-
-bool WumbleMainScene::init() {
-    if (!BaseScene::init()) {
-        return false;
-    }
-    registerScanListeners();
-    return true;
-}
-
 void WumbleMainScene::registerScanListeners() {
     if (sm_nfcDeviceScanCardListener == nullptr && whetherSupportNFC()) {
         sm_nfcDeviceScanCardListener = new NFCDeviceListener(nullptr, [](int cardNumber) {
