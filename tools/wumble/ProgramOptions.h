@@ -26,4 +26,6 @@ struct ProgramOptions {
     bool hostCreatesView = true;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
+    // where the scenes are drawn as PNG pictures; empty: none
+    std::string snapshotDir;
 };

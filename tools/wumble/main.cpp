@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "Command.h"
+#include "CardGameSnapshots.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "ProgramOptions.h"
@@ -42,6 +43,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
+#include "engine/ui/MessageBox.h"
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
 #include "net/Http.h"
@@ -110,6 +112,9 @@ const char* sceneName(const engine::Scene* scene) {
     }
     if (dynamic_cast<const WumbleUpdateScene*>(scene) != nullptr) {
         return "WumbleUpdateScene";
+    }
+    if (dynamic_cast<const WumbleMainScene*>(scene) != nullptr) {
+        return "WumbleMainScene";
     }
     return scene != nullptr ? "another scene" : "none";
 }
@@ -345,7 +350,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<CommandSource> source;
-    if (options.frames < 0) {
+    const bool snapshotOnly =
+        !options.snapshotDir.empty() && options.frames < 0 && options.script.empty();
+    if (options.frames < 0 && !snapshotOnly) {
         source = options.script.empty() ? std::make_unique<CommandSource>()
                                         : std::make_unique<CommandSource>(options.script);
     }
@@ -406,6 +413,9 @@ int main(int argc, char** argv) {
     desktopHost->setNfcSupported(true);
     desktopHost->setNfcEnabled(true);
     desktopHost->addReader(kReaderId, kReaderName);
+    // pretend readers for the pairing scene; one of them is out of reach at first
+    desktopHost->addReader("00:1B:DC:00:00:02", "Wumble Reader 2");
+    desktopHost->addReaderFailingOnce("00:1B:DC:00:00:03", "Wumble Reader 3");
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
@@ -430,6 +440,12 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
     say(std::string("first scene ") + sceneName(director->getRunningScene()));
     reportView(*director);
+    engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
+        say("message box \"" + title + "\": " + message);
+    });
+    bool snapshotFailed = !options.snapshotDir.empty() &&
+                          !CardGameSnapshots::write(*director, options.snapshotDir,
+                                                    sceneName(director->getRunningScene()), say);
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
@@ -449,10 +465,19 @@ int main(int argc, char** argv) {
     }
     net::WorkerThreads::waitUntilIdle();
     reportCards(cardsPerGroup);
+    if (!options.snapshotDir.empty()) {
+        snapshotFailed =
+            !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
+            snapshotFailed;
+    }
     network->setReporting(true);
 
     int status = 0;
-    if (options.frames >= 0) {
+    if (snapshotFailed) {
+        status = 1;
+    } else if (snapshotOnly) {
+        // the pictures were all that was asked for
+    } else if (options.frames >= 0) {
         // half the frames, a spell in the background (no frames run), then the rest
         director->runFrames(options.frames / 2);
         app.applicationDidEnterBackground();
