@@ -60,6 +60,20 @@ engine::Sprite* pictureOf(const DataCardInfo& card, const DataFileInfo& cover, b
     return engine::Sprite::create(WumbleCardListScrollView::kPlaceholder);
 }
 
+// The engine's sprite takes the size of a new picture: the cover is scaled to the cell's
+// height again, as the placeholder was.
+void showCover(engine::Sprite* picture, const std::string& fileName, float cellHeight) {
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(fileName);
+    if (texture == nullptr) {
+        return;
+    }
+    picture->setTexture(texture);
+    const float height = picture->getContentSize().height;
+    if (height > 0) {
+        picture->setScale(cellHeight / height);
+    }
+}
+
 }  // namespace
 
 WumbleCardListScrollView* WumbleCardListScrollView::createWithSize(const engine::Size& size,
@@ -125,21 +139,16 @@ bool WumbleCardListScrollView::initWithSize(const engine::Size& size, const std:
         addChild(picture);
         if (queued) {
             queue.emplace_back(cards[i].first.coverFileUrl,
-                               [picture, scale, alive = m_alive](const DataFileInfo& file) {
+                               [picture, cellHeight = m_cellHeight,
+                                alive = m_alive](const DataFileInfo& file) {
                                    engine::Director::getInstance()
                                        ->getScheduler()
-                                       ->performFunctionInMainThread([picture, scale, alive,
-                                                                      name = file.fileName] {
-                                           if (!*alive || name.empty()) {
-                                               return;
-                                           }
-                                           if (engine::Texture2D* texture =
-                                                   engine::TextureCache::getInstance()->addImage(
-                                                       name)) {
-                                               picture->setTexture(texture);
-                                               picture->setScale(scale);
-                                           }
-                                       });
+                                       ->performFunctionInMainThread(
+                                           [picture, cellHeight, alive, name = file.fileName] {
+                                               if (*alive && !name.empty()) {
+                                                   showCover(picture, name, cellHeight);
+                                               }
+                                           });
                                });
         }
     }

@@ -1,6 +1,8 @@
 #include "CardGameSnapshots.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 #include "cardgame/WumbleBlueScene.h"
@@ -14,14 +16,17 @@
 
 namespace {
 
-// Runs frames, letting answers, downloads and picture decodes land, until `done` or the
-// frame budget is spent.
+// Runs frames about 200 a second, letting answers, downloads and picture decodes land,
+// until `done` or `seconds` have passed.
 template <typename Done>
-bool runUntil(engine::Director& director, Done done, int frames = 1200) {
-    for (int i = 0; i < frames && !done(); ++i) {
+bool runUntil(engine::Director& director, Done done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         net::WorkerThreads::waitUntilIdle();
         engine::TextureCache::getInstance()->waitForAsyncDecodes();
         director.mainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
 }
@@ -63,14 +68,14 @@ bool CardGameSnapshots::writeCardGame(engine::Director& director, const std::str
     director.replaceScene(WumbleCardListScene::createScene("animal"));
     runUntil(director, [&] { return showing<WumbleCardListScene>(director); });
     // a few frames for the covers still downloading
-    runUntil(director, [] { return false; }, 120);
+    runUntil(director, [] { return false; }, 1.5);
     written = write(director, folder, "WumbleCardListScene", say) && written;
 
     director.replaceScene(WumbleBlueScene::create());
     runUntil(director, [&] {
         auto* pairing = dynamic_cast<WumbleBlueScene*>(director.getRunningScene());
         return pairing != nullptr && pairing->deviceIds().size() >= 3;
-    }, 240);
+    }, 3);
     written = write(director, folder, "WumbleBlueScene", say) && written;
     return written;
 }
