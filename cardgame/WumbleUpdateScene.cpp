@@ -17,6 +17,7 @@
 #include "engine/textures/TextureCache.h"
 #include "engine/touch/TouchListener.h"
 #include "net/Http.h"
+#include "store/DataBase.h"
 #include "store/DataKeyValueInfo.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
@@ -88,6 +89,23 @@ std::string serviceFileUrl(const std::string& rest) {
     }
     return Http::serviceBaseUrl() + "/" + rest;
 }
+
+// One transaction around a merge's statements: a statement each on its own costs a sync of
+// the file each. Every statement still reports its own failure; the merge goes on.
+class MergeTransaction {
+public:
+    MergeTransaction() : m_begun(DataBase::instance()->exec("BEGIN")) {}
+    ~MergeTransaction() {
+        if (m_begun) {
+            DataBase::instance()->exec("COMMIT");
+        }
+    }
+    MergeTransaction(const MergeTransaction&) = delete;
+    MergeTransaction& operator=(const MergeTransaction&) = delete;
+
+private:
+    bool m_begun;
+};
 
 void runOnMainThread(std::function<void()> function) {
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
@@ -465,6 +483,7 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
         localById.emplace(local[i].id, i);
     }
     std::vector<bool> stillOffered(local.size(), false);
+    const MergeTransaction transaction;
 
     for (const auto& element : data->GetArray()) {
         if (!element.IsObject()) {
@@ -494,7 +513,13 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
         }
         const auto known = localById.find(card.id);
         if (known != localById.end()) {
-            cards->update(card);
+            const DataCardInfo& stored = local[known->second];
+            // a row that would be written as it is stays untouched
+            if (stored.batchId != card.batchId || stored.rfid != card.rfid ||
+                stored.coverFileUrl != card.coverFileUrl ||
+                stored.coverFileMd5 != card.coverFileMd5) {
+                cards->update(card);
+            }
             stillOffered[known->second] = true;
         } else {
             cards->insert(card);
