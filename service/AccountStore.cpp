@@ -72,8 +72,21 @@ std::string AccountStore::hashPassword(const std::string& password, const std::s
 
 std::string AccountStore::newSession(Data& data, const std::string& userId,
                                      std::chrono::seconds lifetime) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!data.issued.empty()) {
+        auto oldest = data.tokens.find(data.issued.front());
+        if (oldest != data.tokens.end()) {
+            if (oldest->second.expiresAt > now) {
+                break;
+            }
+            data.tokens.erase(oldest);
+        }
+        data.issued.pop_front();
+    }
     std::string token = randomHex(kTokenBytes);
-    data.tokens[sha256Hex(token)] = Token{userId, std::chrono::steady_clock::now() + lifetime};
+    std::string key = sha256Hex(token);
+    data.tokens[key] = Token{userId, now + lifetime};
+    data.issued.push_back(std::move(key));
     return token;
 }
 
@@ -225,6 +238,10 @@ std::optional<AccountStore::Session> AccountStore::issueSession(const std::strin
         session.token = newSession(data, userId, m_settings.tokenLifetime);
         return session;
     });
+}
+
+std::size_t AccountStore::sessionCount() const {
+    return m_data.with([](const Data& data) { return data.tokens.size(); });
 }
 
 std::optional<AccountStore::Profile> AccountStore::updateProfile(

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -58,6 +60,8 @@ public:
     void expireAllTokens();
     // A session for an existing account without its password (for the tools and tests).
     std::optional<Session> issueSession(const std::string& userId);
+    // The sessions held, expired ones not yet let go of included.
+    std::size_t sessionCount() const;
 
     // The changed profile, or nothing when the account does not exist.
     std::optional<Profile> updateProfile(const std::string& userId,
@@ -80,9 +84,13 @@ private:
         std::unordered_map<std::string, std::string> byMobile;
         std::unordered_map<std::string, std::string> byExternalId;
         std::unordered_map<std::string, Token> tokens;  // by the token's SHA-256
+        // the keys of `tokens` in the order issued, which, all living equally long, is
+        // the order they expire in; a key whose token has gone waits here until its turn
+        std::deque<std::string> issued;
     };
 
     std::string hashPassword(const std::string& password, const std::string& salt) const;
+    // Lets go of the expired sessions first, so that they never pile up.
     static std::string newSession(Data& data, const std::string& userId,
                                   std::chrono::seconds lifetime);
 
