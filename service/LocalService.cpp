@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -190,21 +191,63 @@ struct LocalService::Impl {
         return route->second.answer(serviceRequest);
     }
 
-    void handle(const httplib::Request& request, httplib::Response& response) {
+    // The body, read here and never past the cap, however it comes: with a length,
+    // chunked or until the connection ends. Nothing when it is too long or cut short;
+    // `response` then holds the answer.
+    static std::optional<std::string> readBody(const httplib::Request& request,
+                                               httplib::Response& response,
+                                               const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLong = false;
+        auto take = [&](const char* data, std::size_t size) {
+            if (size > kMaxRequestBody - body.size()) {
+                tooLong = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        };
+        // the parts of a multipart body count against the cap too; their fields are not read
+        bool whole = request.is_multipart_form_data()
+                         ? reader([](const httplib::MultipartFormData&) { return true; }, take)
+                         : reader(take);
+        if (whole) {
+            return body;
+        }
+        // the library answers 413 itself for a declared length past the cap
+        if (tooLong || response.status == 413) {
+            response.status = 413;
+            response.set_content("Payload Too Large", "text/plain");
+        } else {
+            response.status = 400;
+            response.set_content("Bad Request", "text/plain");
+        }
+        return std::nullopt;
+    }
+
+    void handlePost(const httplib::Request& request, httplib::Response& response,
+                    const httplib::ContentReader& reader) {
+        std::optional<std::string> body = readBody(request, response, reader);
+        if (!body) {
+            record(request, ServiceRequest{}, response.status);
+            return;
+        }
+        handle(request, response, &*body);
+    }
+
+    // `body`: the POST body, null for a GET.
+    void handle(const httplib::Request& request, httplib::Response& response,
+                const std::string* body) {
         ServiceRequest serviceRequest;
         serviceRequest.path = request.path;
         std::size_t query = request.target.find('?');
         if (query != std::string::npos) {
             serviceRequest.addFields(request.target.substr(query + 1));
         }
-        if (request.method == "POST") {
+        if (body != nullptr) {
             std::string type = request.get_header_value("Content-Type");
             if (type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0) {
-                serviceRequest.addFields(request.body);
-            } else {
-                for (const auto& [name, value] : request.params) {
-                    serviceRequest.fields.emplace(name, value);
-                }
+                serviceRequest.addFields(*body);
             }
         }
         serviceRequest.bearerToken = bearerToken(request);
@@ -228,14 +271,14 @@ struct LocalService::Impl {
         }
         response.status = answer.status;
         if (failure == Fault::Failure::DropConnection) {
-            auto body = std::make_shared<std::string>(std::move(answer.body));
-            std::size_t declared = std::max<std::size_t>(body->size(), 1);
+            auto sent = std::make_shared<std::string>(std::move(answer.body));
+            std::size_t declared = std::max<std::size_t>(sent->size(), 1);
             response.set_content_provider(
                 declared, answer.contentType,
-                [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    std::size_t half = body->size() / 2;
+                [sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    std::size_t half = sent->size() / 2;
                     if (offset < half) {
-                        sink.write(body->data() + offset, half - offset);
+                        sink.write(sent->data() + offset, half - offset);
                     }
                     return false;  // cuts the connection
                 });
@@ -305,11 +348,25 @@ bool LocalService::start() {
     // one request per connection: no idle connection holds up stop()
     server.set_keep_alive_max_count(1);
     server.set_keep_alive_timeout(2);
-    auto handler = [&impl](const httplib::Request& request, httplib::Response& response) {
-        impl.handle(request, response);
-    };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
+    // a body is read only for a POST, by the handler itself: the library would read any other,
+    // chunked ones without a limit
+    server.set_pre_routing_handler([](const httplib::Request& request,
+                                      httplib::Response& response) {
+        if (request.method == "GET" || request.method == "HEAD" || request.method == "POST") {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        response.status = 405;
+        response.set_header("Allow", "GET, HEAD, POST");
+        response.set_content("Method Not Allowed", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.Get(".*", [&impl](const httplib::Request& request, httplib::Response& response) {
+        impl.handle(request, response, nullptr);
+    });
+    server.Post(".*", [&impl](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
+        impl.handlePost(request, response, reader);
+    });
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;

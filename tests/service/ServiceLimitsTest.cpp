@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ServiceFixture.h"
@@ -47,6 +48,87 @@ TEST(ServiceSessions, LiveOnesStayAndExpireOnTime) {
     EXPECT_EQ(1u, store.sessionCount());
     EXPECT_TRUE(store.userOfToken(fresh));
     EXPECT_FALSE(store.userOfToken(tokens[0]));
+}
+
+using ServiceLimits = ServiceFixture;
+
+constexpr std::size_t kCap = 1 << 20;
+
+// A chunked POST of `size` bytes of `fill`, ending in `tail`.
+httplib::Result postChunked(httplib::Client& client, const std::string& path,
+                            const std::string& type, std::size_t size, const std::string& tail) {
+    return client.Post(
+        path.c_str(),
+        [size, tail](std::size_t offset, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'a');
+            const std::size_t padding = size - tail.size();
+            if (offset < padding) {
+                return sink.write(block.data(), std::min(block.size(), padding - offset));
+            }
+            if (!tail.empty()) {
+                sink.write(tail.data(), tail.size());
+            }
+            sink.done();
+            return true;
+        },
+        type.c_str());
+}
+
+TEST_F(ServiceLimits, EveryBodyIsCappedHoweverItComes) {
+    const std::string path = "/user/jwt/access.do";
+    const std::string signInTail = std::string("&userMobile=") + servicetest::kDemoMobile +
+                                   "&userPwd=" + servicetest::kPassword;
+    struct {
+        const char* how;
+        std::size_t size;
+        std::string type;
+        bool chunked;
+        int status;
+    } cases[] = {
+        {"chunked, within the cap", kCap, "application/x-www-form-urlencoded", true, 200},
+        {"chunked, past the cap", kCap + 1, "application/x-www-form-urlencoded", true, 413},
+        {"chunked, another type", 4 * kCap, "text/plain", true, 413},
+        {"with its length, past the cap", kCap + 1, "text/plain", false, 413},
+        {"with its length, within the cap", kCap, "application/x-www-form-urlencoded", false, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        service().clearRequests();
+        httplib::Result result =
+            c.chunked ? postChunked(client(), path, c.type, c.size, signInTail)
+                      : client().Post(path.c_str(),
+                                      std::string(c.size - signInTail.size(), 'a') + signInTail,
+                                      c.type.c_str());
+        // the service may close before it has all of a refused body: then no answer comes
+        if (result || c.status == 200) {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(c.status, result->status);
+        }
+        const auto records = service().requests();
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(c.status, records[0].status);
+        if (c.status == 200) {
+            // the sign-in read its fields from the whole body
+            EXPECT_EQ(servicetest::kDemoMobile, records[0].fields.at("userMobile"));
+        } else {
+            EXPECT_TRUE(records[0].fields.empty());
+        }
+    }
+}
+
+TEST_F(ServiceLimits, MethodsWithoutAnEndpointReadNoBody) {
+    for (const char* method : {"PUT", "PATCH", "DELETE"}) {
+        SCOPED_TRACE(method);
+        httplib::Request request;
+        request.method = method;
+        request.path = "/user/jwt/access.do";
+        request.set_header("Content-Type", "text/plain");
+        request.content_provider_ = nullptr;
+        request.body = std::string(64 * 1024, 'a');
+        httplib::Result result = client().send(request);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(405, result->status);
+    }
 }
 
 }  // namespace
