@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/Guarded.h"
 #include "service/AccountAnswers.h"
 #include "service/CatalogueAnswers.h"
 #include "service/Envelope.h"
 #include "service/FileFolder.h"
-#include "base/Guarded.h"
 #include "service/SampleData.h"
 
 namespace service {
@@ -350,16 +350,16 @@ bool LocalService::start() {
     server.set_keep_alive_timeout(2);
     // a body is read only for a POST, by the handler itself: the library would read any other,
     // chunked ones without a limit
-    server.set_pre_routing_handler([](const httplib::Request& request,
-                                      httplib::Response& response) {
-        if (request.method == "GET" || request.method == "HEAD" || request.method == "POST") {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        response.status = 405;
-        response.set_header("Allow", "GET, HEAD, POST");
-        response.set_content("Method Not Allowed", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_pre_routing_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            if (request.method == "GET" || request.method == "HEAD" || request.method == "POST") {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            response.status = 405;
+            response.set_header("Allow", "GET, HEAD, POST");
+            response.set_content("Method Not Allowed", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
     server.Get(".*", [&impl](const httplib::Request& request, httplib::Response& response) {
         impl.handle(request, response, nullptr);
     });
