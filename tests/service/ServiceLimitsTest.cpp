@@ -131,4 +131,34 @@ TEST_F(ServiceLimits, MethodsWithoutAnEndpointReadNoBody) {
     }
 }
 
+TEST_F(ServiceLimits, DataTooDeepOrHoldingANulIsNoJson) {
+    const std::string valid = R"({"userID": "w1", "token": "t"})";
+    struct {
+        std::string data;
+        bool accepted;
+    } cases[] = {
+        {valid, true},
+        {R"({"userID": "w1", "token": "t", "extra": )" + std::string(100, '[') +
+             std::string(100, ']') + "}",
+         true},
+        {R"({"userID": "w1", "token": "t", "extra": )" + std::string(200, '[') +
+             std::string(200, ']') + "}",
+         false},
+        {std::string(300000, '['), false},
+        {valid + std::string(1, '\0') + "trailing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.substr(0, 40));
+        for (const char* path : {"/user/auth/weibo/access.do", "/user/auth/weixin/access.do"}) {
+            Reply reply = post(path, {{"userType", "GAME_USER"}, {"data", c.data}});
+            ASSERT_EQ(200, reply.status) << path;
+            if (c.accepted && std::string(path).find("weibo") != std::string::npos) {
+                EXPECT_TRUE(reply.success()) << reply.body;
+            } else if (!c.accepted) {
+                EXPECT_EQ("PARAM_ERROR", reply.code()) << path;
+            }
+        }
+    }
+}
+
 }  // namespace
