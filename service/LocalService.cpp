@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -26,7 +25,6 @@ namespace service {
 
 namespace {
 
-constexpr std::size_t kKeptRequests = 2000;
 constexpr std::size_t kMaxRequestBody = 1 << 20;
 
 // Lets a delayed answer wait without holding up stop().
@@ -84,10 +82,6 @@ std::string bearerToken(const httplib::Request& request) {
     return token;
 }
 
-bool isSecretField(const std::string& name) {
-    return name == "userPwd" || name == "authCredential";
-}
-
 std::string contentTypeOf(const std::string& path) {
     auto endsWith = [&](const char* suffix) {
         std::string s(suffix);
@@ -120,7 +114,7 @@ struct LocalService::Impl {
     std::unordered_map<std::string, Route> routes;
     base::Guarded<std::shared_ptr<const Catalogue>> catalogue;
     FaultPlan faults;
-    base::Guarded<std::deque<RequestRecord>> records;
+    RequestLog records;
     StopSignal stopSignal;
 
     std::unique_ptr<httplib::Server> server;
@@ -289,23 +283,13 @@ struct LocalService::Impl {
     }
 
     void record(const httplib::Request& request, const ServiceRequest& serviceRequest, int status) {
-        RequestRecord entry;
-        entry.method = request.method;
-        entry.path = request.path;
-        entry.bearerSent = !serviceRequest.bearerToken.empty();
-        entry.status = status;
-        for (const auto& [name, value] : serviceRequest.fields) {
-            entry.fields[name] = isSecretField(name) ? std::string("***") : value;
-        }
-        records.with([&](std::deque<RequestRecord>& kept) {
-            kept.push_back(std::move(entry));
-            if (kept.size() > kKeptRequests) {
-                kept.pop_front();
-            }
-        });
+        RequestRecord entry =
+            RequestLog::describe(request.method, request.path, serviceRequest.fields,
+                                 !serviceRequest.bearerToken.empty(), status);
         if (options.log) {
-            options.log(request.method + " " + request.path + " " + std::to_string(status));
+            options.log(RequestLog::logLine(entry));
         }
+        records.add(std::move(entry));
     }
 };
 
@@ -446,19 +430,15 @@ void LocalService::clearFaults() {
 }
 
 std::vector<LocalService::RequestRecord> LocalService::requests() const {
-    return m_impl->records.with(
-        [](const auto& kept) { return std::vector<RequestRecord>(kept.begin(), kept.end()); });
+    return m_impl->records.all();
 }
 
 std::size_t LocalService::requestCount(const std::string& path) const {
-    return m_impl->records.with([&](const auto& kept) {
-        return static_cast<std::size_t>(std::count_if(
-            kept.begin(), kept.end(), [&](const RequestRecord& r) { return r.path == path; }));
-    });
+    return m_impl->records.count(path);
 }
 
 void LocalService::clearRequests() {
-    m_impl->records.with([](auto& kept) { kept.clear(); });
+    m_impl->records.clear();
 }
 
 }  // namespace service

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "ServiceFixture.h"
 #include "service/AccountStore.h"
+#include "service/RequestLog.h"
 
 namespace {
 
@@ -158,6 +162,78 @@ TEST_F(ServiceLimits, DataTooDeepOrHoldingANulIsNoJson) {
                 EXPECT_EQ("PARAM_ERROR", reply.code()) << path;
             }
         }
+    }
+}
+
+TEST_F(ServiceLimits, TheRequestLogKeepsNamesSizesAndMaskedValues) {
+    const std::string big(512 * 1024, 'b');
+    const std::string data = R"({"userID": "w1", "token": "platform-secret", "userName": "Li"})";
+    post("/user/auth/weibo/access.do", {{"userType", "GAME_USER"},
+                                        {"data", data},
+                                        {"userPwd", "p1"},
+                                        {"authCredential", "p2"},
+                                        {"token", "t1"},
+                                        {"newPassword", "p3"},
+                                        {"accessToken", "t2"},
+                                        {"note", big}});
+    auto records = service().requests();
+    ASSERT_EQ(1u, records.size());
+    const auto& fields = records[0].fields;
+    for (const char* secret :
+         {"userPwd", "authCredential", "token", "newPassword", "accessToken"}) {
+        EXPECT_EQ("***", fields.at(secret)) << secret;
+    }
+    EXPECT_EQ("GAME_USER", fields.at("userType"));
+    // a JSON text keeps what it says, but not its secrets
+    EXPECT_EQ(R"({"userID":"w1","token":"***","userName":"Li"})", fields.at("data"));
+    EXPECT_EQ(big.substr(0, service::RequestLog::kKeptValueBytes), fields.at("note"));
+    EXPECT_EQ(big.size(), records[0].fieldSizes.at("note"));
+    EXPECT_EQ(2u, records[0].fieldSizes.at("userPwd"));
+
+    // many fields: the first kept, all counted
+    std::multimap<std::string, std::string> many;
+    for (int i = 0; i < 40; ++i) {
+        many.emplace("f" + std::to_string(100 + i), std::string(300, 'x'));
+    }
+    // its name is cut to what is kept, its value masked all the same
+    many.emplace(std::string(100, 'a') + "Password", "p4");
+    post("/user/jwt/access.do", many);
+    records = service().requests();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(41u, records[1].fieldCount);
+    EXPECT_EQ(service::RequestLog::kKeptFields, records[1].fields.size());
+    EXPECT_EQ("***", records[1].fields.at(std::string(service::RequestLog::kKeptNameBytes, 'a')));
+    std::size_t kept = 0;
+    for (const auto& [name, value] : records[1].fields) {
+        EXPECT_LE(name.size(), service::RequestLog::kKeptNameBytes);
+        kept += name.size() + value.size();
+    }
+    EXPECT_LE(kept, service::RequestLog::kKeptFields * (service::RequestLog::kKeptNameBytes +
+                                                        service::RequestLog::kKeptValueBytes));
+}
+
+TEST_F(ServiceLimits, TheLogLinesCarryNoParameterAndBreakNoLine) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    auto serviceOptions = options();
+    serviceOptions.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    };
+    startService(serviceOptions);
+    post("/user/jwt/access.do?token=query-secret",
+         {{"userMobile", servicetest::kDemoMobile}, {"userPwd", "body-secret"}});
+    get("/api/card/app/get.do?RFID=101&token=query-secret");
+    // a terminal's escapes, say (line breaks never reach a handler)
+    get("/x%1B%5B2J%08y");
+    service().stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("POST /user/jwt/access.do 200", lines[0]);
+    EXPECT_EQ("GET /api/card/app/get.do 200", lines[1]);
+    EXPECT_EQ("GET /x?[2J?y 404", lines[2]);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
     }
 }
 
