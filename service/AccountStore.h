@@ -1,6 +1,7 @@
 // Any thread.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -31,6 +32,8 @@ public:
     };
 
     enum class Result { Ok, NotFound, WrongPassword, AlreadyExists, Invalid };
+    // SHA-256 of a token
+    using TokenDigest = std::array<unsigned char, 32>;
 
     struct Settings {
         int hashIterations = 100000;
@@ -84,9 +87,9 @@ private:
         std::unordered_map<std::string, std::string> byMobile;
         std::unordered_map<std::string, std::string> byExternalId;
         std::unordered_map<std::string, Token> tokens;  // by the token's SHA-256
-        // the keys of `tokens` in the order issued, which, all living equally long, is
-        // the order they expire in; a key whose token has gone waits here until its turn
-        std::deque<std::string> issued;
+        // the keys of `tokens`, as digests, in the order issued, which, all living equally
+        // long, is the order they expire in; one whose token has gone waits for its turn
+        std::deque<TokenDigest> issued;
     };
 
     std::string hashPassword(const std::string& password, const std::string& salt) const;
