@@ -36,7 +36,9 @@ std::string maskedJson(const std::string& value) {
         return value;
     }
     bool masked = false;
-    for (auto& member : document.GetObject()) {
+    // by index: comparing RapidJSON's member iterators is ambiguous to C++20 compilers
+    for (rapidjson::SizeType index = 0; index < document.MemberCount(); ++index) {
+        auto& member = *(document.MemberBegin() + index);
         const std::string name(member.name.GetString(), member.name.GetStringLength());
         if (RequestLog::isSecretName(name)) {
             member.value.SetString(rapidjson::StringRef(RequestLog::kMask));
