@@ -44,7 +44,7 @@ std::string formDecoded(const std::string& text) {
 
 void ServiceRequest::addFields(const std::string& text) {
     std::size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && fields.size() < kMostFields) {
         std::size_t end = text.find('&', start);
         if (end == std::string::npos) {
             end = text.size();

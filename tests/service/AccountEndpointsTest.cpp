@@ -245,6 +245,16 @@ TEST_F(AccountEndpoints, FormFieldsAndQueriesAreDecodedAsFormsAre) {
         EXPECT_EQ(c.fields, request.fields);
     }
 
+    // a body of a million bytes in tiny fields: the first ones count, the rest is not read
+    std::string tiny;
+    for (int i = 0; tiny.size() < (1 << 20) - 16; ++i) {
+        tiny += "f" + std::to_string(i) + "=&";
+    }
+    service::ServiceRequest crowded;
+    crowded.addFields(tiny);
+    EXPECT_EQ(service::ServiceRequest::kMostFields, crowded.fields.size());
+    EXPECT_EQ(1u, crowded.fields.count("f0"));
+
     // a password holding "&" and "=" stays one field on the wire, in a body and in a query
     const std::string password = "x&userMobile=13900139000";
     ASSERT_EQ(service::AccountStore::Result::Ok,
