@@ -57,8 +57,7 @@ std::string maskedJson(const std::string& value) {
 }  // namespace
 
 bool RequestLog::isSecretName(const std::string& name) {
-    static const char* const kSecretWords[] = {"pwd",   "passwd", "password",
-                                               "token", "secret", "credential"};
+    static const char* const kSecretWords[] = {"pwd", "pass", "token", "secret", "credential"};
     const std::string lower = lowerCase(name);
     return std::any_of(std::begin(kSecretWords), std::end(kSecretWords),
                        [&](const char* word) { return lower.find(word) != std::string::npos; });
