@@ -133,7 +133,7 @@ PassTimes measurePasses(service::LocalService& service, const service::Catalogue
 
 double measureCardListOpen() {
     openFreshStore();
-    auto& group = WumbleUpdateScene::s_cardList["ABC"];
+    auto& group = WumbleUpdateScene::s_cardList["animal"];
     group.clear();
     const std::string cover = std::string(assetgen::kServiceFilesDir) + "covers/";
     std::vector<std::string> pictures;
@@ -157,13 +157,31 @@ double measureCardListOpen() {
         file.fileMd5 = "md5";
         DataTableFile::instance()->insert(file);
         textures->addImage(fileName);
-        DataCardInfo card("card-" + std::to_string(i), "ABC", 100000 + i, file.sourceUrl, "md5");
+        DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl, "md5");
         group.emplace_back(card, file);
     }
+    // the decorations alone, for where the time goes
+    std::vector<double> empties;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        WumbleCardListScene::createScene("earth");
+        empties.push_back(msSince(start));
+        engine::Director::getInstance()->runFrames(1);
+    }
+    std::fprintf(stderr, "an empty card list opens in %.2f ms\n", median(empties));
+    std::vector<double> latin;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        WumbleCardListScene::createScene("ABC");
+        latin.push_back(msSince(start));
+        engine::Director::getInstance()->runFrames(1);
+    }
+    std::fprintf(stderr, "an empty card list titled in Latin letters opens in %.2f ms\n",
+                 median(latin));
     std::vector<double> opens;
     for (int run = 0; run < 9; ++run) {
         const auto start = Clock::now();
-        WumbleCardListScene* scene = WumbleCardListScene::createScene("ABC");
+        WumbleCardListScene* scene = WumbleCardListScene::createScene("animal");
         opens.push_back(msSince(start));
         if (scene == nullptr) {
             return -1;
