@@ -129,9 +129,11 @@ bool WumbleCardListScene::initWithGroupId(const std::string& groupId) {
         addChild(m_synopsisLabel);
     }
 
-    auto* cardArea = engine::Scale9Sprite::createWithSpriteFrameName(group->cardArea);
+    // without its frame the cards still show, on the background
+    engine::Node* cardArea = engine::Scale9Sprite::createWithSpriteFrameName(group->cardArea);
     if (cardArea == nullptr) {
-        return false;
+        cardArea = engine::Node::create();
+        cardArea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     }
     cardArea->setContentSize(engine::Size(0.9f * W, H - titleHeight - 80));
     cardArea->setPosition(origin.x + W / 2, origin.y + (H - titleHeight - 70) / 2 + 10);

@@ -419,6 +419,7 @@ TEST_F(CardGameScenesTest, TheScrollPositionIsKeptForTheNextVisit) {
 }
 
 TEST_F(CardGameScenesTest, ThePairingSceneListsEachDeviceOnceAndConnectsTheOneTapped) {
+    show(WumbleMainScene::create());  // the pairing scene is opened from the home
     auto* pairing = show(WumbleBlueScene::create());
     ASSERT_NE(pairing, nullptr);
     EXPECT_EQ(hostCalls("openDevice"), 1u);

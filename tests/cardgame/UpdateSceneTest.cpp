@@ -389,6 +389,24 @@ TEST_F(UpdateSceneTest, ABatchThatBecameUnusableNoLongerLetsItsCardsIn) {
     EXPECT_TRUE(WumbleUpdateScene::sm_cardBatchList.empty());
 }
 
+TEST_F(UpdateSceneTest, ACardThatChangedIsWrittenAgainAndOneThatDidNotKeepsItsRow) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_EQ(DataTableCard::instance()->find("b1").coverFileUrl, url("/img/b1.png"));
+
+    m_now += Http::kCacheLifetimeSeconds;  // the stored answers are too old now
+    answerGroup("ABC", otherGroupAnswer({{"b1", "ABC", 201, "/img/b1-new.png"},
+                                         {"b2", "ABC", 202, ""}}));
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_EQ(DataTableCard::instance()->find("b1").coverFileUrl, url("/img/b1-new.png"));
+    EXPECT_EQ(DataTableCard::instance()->find("b1").coverFileMd5, "i-b1");
+    EXPECT_EQ(DataTableCard::instance()->find("b2").rfid, 202);
+    EXPECT_EQ(DataTableCard::instance()->find("a1").coverFileUrl, url("/covers/a1.png"));
+}
+
 TEST_F(UpdateSceneTest, AnUnsuccessfulAnswerIsLoggedAndMergesNothing) {
     answer(WumbleUpdateScene::sm_cardListApi, R"({"success":false,"code":"X","data":[]})");
     setConnectivity(1);
