@@ -257,7 +257,12 @@ void WumbleUpdateScene::checkUpdateDequeue() {
 }
 
 void WumbleUpdateScene::checkUpdateResponse(Http* request) {
-    answered(m_pass, m_pass->m_generation, request);
+    int generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_pass->m_mutex);
+        generation = m_pass->m_generation;
+    }
+    answered(m_pass, generation, request);
 }
 
 void WumbleUpdateScene::answered(const std::shared_ptr<Pass>& pass, int generation,

@@ -173,6 +173,28 @@ Catalogue sampleCatalogue(const std::string& filesDir, std::vector<std::string>*
     return catalogue;
 }
 
+const std::vector<std::string>& retiringCardIds() {
+    static const std::vector<std::string> ids = {"ABC-07", "earth-07"};
+    return ids;
+}
+
+Catalogue withoutRetiringCards(const Catalogue& catalogue) {
+    Catalogue kept;
+    for (const CardGroup& group : catalogue.groups()) {
+        kept.addGroup(group);
+    }
+    for (const ProductionBatch& batch : catalogue.batches()) {
+        kept.addBatch(batch);
+    }
+    const std::vector<std::string>& retiring = retiringCardIds();
+    for (const Card& card : catalogue.cards()) {
+        if (std::find(retiring.begin(), retiring.end(), card.id) == retiring.end()) {
+            kept.addCard(card);
+        }
+    }
+    return kept;
+}
+
 Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files, std::size_t groupCount) {
     Catalogue catalogue;
     for (const CardGroup& group : files.groups()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Helpers.h"
+#include "app/PersonalCenter.h"
 #include "app/TexturePacker.h"
 #include "assetgen/AssetPaths.h"
 #include "bridge/BlueDeviceListener.h"
@@ -21,6 +22,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
@@ -244,6 +246,69 @@ TEST_F(CardGameScenesTest, TheHeadPictureIsTheDefaultUntilTheUsersHeadFileArrive
     const float buttonHalf = home->headButton()->getContentSize().height / 2;
     EXPECT_NEAR(home->headPicture()->getContentSize().height * home->headPicture()->getScaleY(),
                 2 * buttonHalf * 0.93f, 0.01);
+}
+
+// The dialog as the account module would give it: shown and hidden at once.
+class FakePersonalCenter : public PersonalCenter {
+public:
+    static FakePersonalCenter* create() {
+        auto* dialog = new FakePersonalCenter();
+        return engine::finishCreate(dialog, dialog->init());
+    }
+    void show() override { ++shown; }
+    void hide() override {
+        if (m_closed) {
+            m_closed();
+        }
+    }
+    void refreshPersonalHead(const std::string& fileName) override { heads.push_back(fileName); }
+    void setCloseCallBack(std::function<void()> callback) override { m_closed = std::move(callback); }
+
+    int shown = 0;
+    std::vector<std::string> heads;
+
+private:
+    std::function<void()> m_closed;
+};
+
+TEST_F(CardGameScenesTest, WhileThePersonalCentreIsOpenTheHomesButtonsDoNothing) {
+    PersonalCenter::setCreator([] { return FakePersonalCenter::create(); });
+    DataUserInfo user("u1", "Ann", "ann", 1, "", "head-1", "tok", DataUserInfo::Phone, true);
+    ASSERT_TRUE(DataTableUser::instance()->insert(user));
+    auto* home = show(WumbleMainScene::create());
+    PersonalCenter::setCreator(nullptr);
+    auto* dialog = dynamic_cast<FakePersonalCenter*>(home->personalCenter());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getParent(), home);
+
+    tap(home->headButton());
+    EXPECT_EQ(dialog->shown, 1);
+    EXPECT_FALSE(home->buttonsEnabled());
+    tap(home->headButton());
+    tap(home->blueButton());
+    tap(home->groupButton(2));
+    settle(2);
+    EXPECT_EQ(dialog->shown, 1);
+    EXPECT_EQ(running<WumbleMainScene>(), home);
+
+    // the profile was edited: the name follows when the dialog closes
+    user.userName = "Bea";
+    ASSERT_TRUE(DataTableUser::instance()->update(user));
+    dialog->hide();
+    EXPECT_TRUE(home->buttonsEnabled());
+    EXPECT_EQ(home->nameLabel()->getString(), "Bea");
+    EXPECT_EQ(home->userInfo().userName, "Bea");
+
+    // a new head picture reaches the dialog too
+    const DataFileInfo head = recordFile("head-1", "head-1.png", "http://x/head-1.png");
+    BaseScene::refreshActivityScene(head);
+    settle(2);
+    EXPECT_EQ(dialog->heads, (std::vector<std::string>{"head-1.png"}));
+
+    tap(home->groupButton(2));
+    auto* list = running<WumbleCardListScene>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getGroupId(), "astronomy");
 }
 
 TEST_F(CardGameScenesTest, WithoutAPersonalCentreTheHeadButtonLocksNothing) {

@@ -30,6 +30,7 @@
 #include "ReportingTransport.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
+#include "app/TexturePacker.h"
 #include "assetgen/AssetPaths.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
@@ -372,6 +373,9 @@ int main(int argc, char** argv) {
                      fileError)
             .lexically_normal()
             .string();
+    // a folder an earlier run made: the service then leaves out the cards it retires
+    const bool laterRun =
+        !options.fresh && fs::exists(fs::path(dataFolder) / kDataMarker, fileError);
     if (!prepareDataFolder(dataFolder, options.fresh, error)) {
         say(error);
         return 2;
@@ -392,6 +396,9 @@ int main(int argc, char** argv) {
         if (!localService->start()) {
             say("the local web service cannot start");
             return 1;
+        }
+        if (laterRun) {
+            localService->setCatalogue(service::withoutRetiringCards(*localService->catalogue()));
         }
         for (const std::string& missing : localService->missingFiles()) {
             say("the local web service lacks " + missing);
@@ -447,9 +454,6 @@ int main(int argc, char** argv) {
                           !CardGameSnapshots::write(*director, options.snapshotDir,
                                                     sceneName(director->getRunningScene()), say);
 
-    WumbleMainScene::registerScanListeners();
-    BlueDeviceListener::listen();
-
     if (!password.empty()) {
         network->takeProblem();
         if (ServiceCatalogue::signIn(options.mobile, password, error)) {
@@ -465,6 +469,9 @@ int main(int argc, char** argv) {
     }
     net::WorkerThreads::waitUntilIdle();
     reportCards(cardsPerGroup);
+    // the card game's home registers the scan listeners and listens to the reader
+    TexturePacker::WumbleMain::addSpriteFramesToCache();
+    director->replaceScene(WumbleMainScene::create());
     if (!options.snapshotDir.empty()) {
         snapshotFailed =
             !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
