@@ -438,6 +438,25 @@ TEST_F(CardGameScenesTest, CoversDownloadOneAfterTheOtherAndLeavingStopsThem) {
     }
 }
 
+TEST_F(CardGameScenesTest, AGridLetGoWithoutLeavingByItsButtonsIsNotReachedByItsDownload) {
+    cards("earth", 2, std::string(kBase) + "/covers/g");
+    m_host->serveFile(std::string(kBase) + "/covers/g0.png", picture());
+    m_host->serveFile(std::string(kBase) + "/covers/g1.png", picture());
+    m_host->holdReplies(true);
+    {
+        auto* grid = WumbleCardListScrollView::createWithSize(engine::Size(600, 300), "earth");
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(WumbleCardListScrollView::runningDownloads(), 1u);
+    }
+    settle(2);  // the grid had no parent: the frame lets it go, as another scene would
+    EXPECT_EQ(WumbleCardListScrollView::cancelledDownloads(), 1u);
+    m_host->releaseReplies();
+    m_host->holdReplies(false);
+    settle(3);
+    EXPECT_EQ(m_host->downloads().size(), 1u);  // nothing further was started
+    EXPECT_EQ(WumbleCardListScrollView::cancelledDownloads(), 0u);
+}
+
 TEST_F(CardGameScenesTest, AFailedCoverKeepsItsPlaceholderAndTheNextOneLoads) {
     cards("ABC", 2, std::string(kBase) + "/covers/b");
     m_host->serveFile(std::string(kBase) + "/covers/b1.png", "png");  // b0 is not served
