@@ -186,9 +186,12 @@ TEST_F(CardGameScenesTest, ProcessWideListenersAreMadeOnceAndTheScenesOwnGoWithI
     EXPECT_EQ(NFCDeviceListener::listenerCount(), nfc);
     EXPECT_EQ(hostCalls("listen"), phoneBindings + 1);  // the reader is listened to per home
     ASSERT_NE(second->nfcButton(), nullptr);
-    EXPECT_EQ(second->nfcButton()->getShownImage(), "wumble_home_icon_nfc_off.png");
 
-    // an NFC state report on a host thread changes the icon on the main thread
+    // an NFC state report on a host thread changes the icon on the main thread (the state is
+    // process-wide: it is switched off first, whatever an earlier case left)
+    m_host->fireAndWait(host::natives::kNFCStateChange, {0});
+    settle(2);
+    EXPECT_EQ(second->nfcButton()->getShownImage(), "wumble_home_icon_nfc_off.png");
     m_host->fireAndWait(host::natives::kNFCStateChange, {1});
     settle(2);
     EXPECT_EQ(second->nfcButton()->getShownImage(), "wumble_home_icon_nfc_on.png");
@@ -519,6 +522,10 @@ TEST_F(CardGameScenesTest, ThePairingSceneListsEachDeviceOnceAndConnectsTheOneTa
         EXPECT_EQ(pairing->deviceButton(tag)->getTag(), static_cast<int>(tag));
     }
 
+    // the spots are random and may overlap: set apart, so that the tap finds the button meant
+    for (size_t tag = 0; tag < 3; ++tag) {
+        pairing->deviceButton(tag)->setPosition(60 + 150 * static_cast<float>(tag), 60);
+    }
     tap(pairing->deviceButton(1));
     const auto connects = m_host->callsTo("connect");
     ASSERT_EQ(connects.size(), 1u);

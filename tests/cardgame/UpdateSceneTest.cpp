@@ -9,6 +9,7 @@
 #include "app/Helpers.h"
 #include "assetgen/AssetPaths.h"
 #include "bridge/HostCallbacks.h"
+#include "bridge/NetWorkStateListener.h"
 #include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
@@ -88,6 +89,8 @@ class UpdateSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::LogBuffer::clear();
+        // connectivity is process-wide: each case starts before the host's first report
+        NetWorkStateListener::report(NetWorkStateListener::NetUnknown);
         m_host = std::make_shared<host::TestHost>();
         host::installHost(m_host);
         hostcallbacks::registerAll();
