@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "EngineFixture.h"
 #include "engine/nodes/Label.h"
 #include "engine/text/FontCache.h"
 #include "engine/text/FontFace.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ TEST_F(Labels, ALabelIsAsLargeAsItsTextInTheFont) {
     EXPECT_EQ(engine::Size(), label->getContentSize());
 
     EXPECT_EQ(nullptr, engine::Label::createWithTTF("x", "fonts/missing.ttf", 20));
+    // a file that is no font is refused like a missing one
+    const std::string notAFont = testsupport::makeTempDir("fonts") + "broken.ttf";
+    std::ofstream(notAFont) << "not a font";
+    EXPECT_EQ(nullptr, engine::Label::createWithTTF("x", notAFont, 20));
 }
 
 TEST_F(Labels, AWidthBreaksTheLinesAndAlignmentPlacesThem) {
@@ -61,6 +67,13 @@ TEST_F(Labels, AWidthBreaksTheLinesAndAlignmentPlacesThem) {
         EXPECT_LE(line.width, 60.0f);
         EXPECT_EQ(4u, line.glyphs.size());
     }
+
+    // a closing comma never starts a line: the character before it goes down with it
+    label->setDimensions(100, 0);
+    label->setString("一二三四五，六");
+    ASSERT_EQ(2u, label->getLayout().lines.size());
+    EXPECT_EQ(4u, label->getLayout().lines[0].glyphs.size());
+    EXPECT_EQ(3u, label->getLayout().lines[1].glyphs.size());
 
     // a centred line of 40 in 100 starts at 30
     label->setString("你好");
