@@ -6,6 +6,7 @@
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
 #include "bridge/HostCallbacks.h"
+#include "cardgame/WumbleCardListScrollView.h"
 #include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
@@ -124,6 +125,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // a card's audio silences the web modules first
     WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
+    // a card of the card list opens its page in the group's web module
+    WumbleCardListScrollView::setCardPageCreator(
+        [](const std::string& dir, bool portrait, const std::string& cardId) -> engine::Scene* {
+            return WebViewScene::createWithDir(dir, portrait, cardId);
+        });
 
     // the card game's home shows the personal centre without depending on the account module
     PersonalCenter::setCreator(

@@ -1,5 +1,7 @@
 #include "host/DesktopHost.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "host/NativeMethods.h"
@@ -84,7 +86,10 @@ void DesktopHost::installContract() {
             return d.readers;
         });
         for (const auto& [id, name] : readers) {
-            m_thread.post([id, name] { callNative(natives::kScanedDevice, {id, name}); });
+            // named copies: clang 14 cannot capture structured bindings
+            m_thread.post([readerId = id, readerName = name] {
+                callNative(natives::kScanedDevice, {readerId, readerName});
+            });
         }
         return CallResult{};
     });
@@ -181,8 +186,18 @@ std::string DesktopHost::connectedReader() const {
     return m_devices.with([](const auto& d) { return d.connected.value_or(std::string()); });
 }
 
+void DesktopHost::addReaderFailingOnce(const std::string& id, const std::string& name) {
+    m_devices.with([&](auto& d) { d.failingOnce.push_back(id); });
+    addReader(id, name);
+}
+
 void DesktopHost::connectReader(const std::string& id) {
     const bool known = m_devices.with([&](auto& d) {
+        const auto failing = std::find(d.failingOnce.begin(), d.failingOnce.end(), id);
+        if (failing != d.failingOnce.end()) {
+            d.failingOnce.erase(failing);
+            return false;
+        }
         for (const auto& reader : d.readers) {
             if (reader.first == id) {
                 d.connected = id;

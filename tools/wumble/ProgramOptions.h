@@ -26,6 +26,7 @@ struct ProgramOptions {
     bool hostCreatesView = true;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
+    // where the scenes are drawn as PNG pictures; empty: none
     std::string snapshotDir;
     // where a script's snapshot FILE lands when FILE is relative
     std::string snapshotsFolder = "snapshots";

@@ -24,6 +24,7 @@
 #include "AccountCommands.h"
 #include "Command.h"
 #include "CommandLoop.h"
+#include "CardGameSnapshots.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "Front.h"
@@ -35,6 +36,7 @@
 #include "Session.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
+#include "app/TexturePacker.h"
 #include "assetgen/AssetPaths.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
@@ -48,7 +50,6 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
-#include "engine/render/CairoRenderer.h"
 #include "engine/ui/MessageBox.h"
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
@@ -119,19 +120,6 @@ std::string sceneName(const engine::Scene* scene) {
 std::string snapshotFolder(const ProgramOptions& options) {
     std::error_code error;
     return fs::absolute(options.snapshotsFolder, error).lexically_normal().string();
-}
-
-// Draws the running scene once, with cairo, into FOLDER/<scene name>.png.
-bool writeSnapshot(engine::Director& director, const std::string& folder) {
-    std::error_code code;
-    fs::create_directories(folder, code);
-    const std::string path =
-        (fs::path(folder) / (sceneName(director.getRunningScene()) + ".png")).string();
-    director.setRenderer(std::make_unique<engine::CairoRenderer>());
-    const bool written = director.snapshot(path);
-    director.setRenderer(nullptr);
-    say(written ? "snapshot " + path : "cannot write the snapshot " + path);
-    return written;
 }
 
 void reportView(const engine::Director& director) {
@@ -226,6 +214,9 @@ int main(int argc, char** argv) {
                      fileError)
             .lexically_normal()
             .string();
+    // a folder an earlier run made: the service then leaves out the cards it retires
+    const bool laterRun =
+        !options.fresh && fs::exists(fs::path(dataFolder) / kDataMarker, fileError);
     if (!prepareDataFolder(dataFolder, options.fresh, error)) {
         say(error);
         return 2;
@@ -247,6 +238,9 @@ int main(int argc, char** argv) {
             say("the local web service cannot start");
             return 1;
         }
+        if (laterRun) {
+            localService->setCatalogue(service::withoutRetiringCards(*localService->catalogue()));
+        }
         for (const std::string& missing : localService->missingFiles()) {
             say("the local web service lacks " + missing);
         }
@@ -267,6 +261,9 @@ int main(int argc, char** argv) {
     desktopHost->setNfcSupported(true);
     desktopHost->setNfcEnabled(true);
     desktopHost->addReader(Session::kReaderId, Session::kReaderName);
+    // pretend readers for the pairing scene; one of them is out of reach at first
+    desktopHost->addReader("00:1B:DC:00:00:02", "Wumble Reader 2");
+    desktopHost->addReaderFailingOnce("00:1B:DC:00:00:03", "Wumble Reader 3");
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
@@ -299,9 +296,11 @@ int main(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    const bool snapshotFailed = !options.snapshotDir.empty() &&
-                                (!writeSnapshot(*director, options.snapshotDir) ||
-                                 !AccountCommands::writeSnapshots(*director, options.snapshotDir));
+    bool snapshotFailed =
+        !options.snapshotDir.empty() &&
+        (!CardGameSnapshots::write(*director, options.snapshotDir,
+                                   sceneName(director->getRunningScene()), say) ||
+         !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
@@ -331,13 +330,21 @@ int main(int argc, char** argv) {
         Http::token.set(DataTableUser::instance()->getActivation().token);
         loadCatalogue();
     }
+    if (!options.snapshotDir.empty()) {
+        // the card game's scenes, from its home
+        TexturePacker::WumbleMain::addSpriteFramesToCache();
+        director->replaceScene(WumbleMainScene::create());
+        snapshotFailed =
+            !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
+            snapshotFailed;
+    }
     network->setReporting(true);
 
     int status = 0;
     if (snapshotFailed) {
         status = 1;
     } else if (snapshotOnly) {
-        // the picture was all that was asked for
+        // the pictures were all that was asked for
     } else if (options.frames >= 0) {
         // half the frames, a spell in the background (no frames run), then the rest
         director->runFrames(options.frames / 2);
