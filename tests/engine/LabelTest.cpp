@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "EngineFixture.h"
 #include "engine/nodes/Label.h"
 #include "engine/text/FontCache.h"
 #include "engine/text/FontFace.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ TEST_F(Labels, ALabelIsAsLargeAsItsTextInTheFont) {
     EXPECT_EQ(engine::Size(), label->getContentSize());
 
     EXPECT_EQ(nullptr, engine::Label::createWithTTF("x", "fonts/missing.ttf", 20));
+    // a file that is no font is refused like a missing one
+    const std::string notAFont = testsupport::makeTempDir("fonts") + "broken.ttf";
+    std::ofstream(notAFont) << "not a font";
+    EXPECT_EQ(nullptr, engine::Label::createWithTTF("x", notAFont, 20));
 }
 
 TEST_F(Labels, AWidthBreaksTheLinesAndAlignmentPlacesThem) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -90,6 +92,36 @@ TEST_F(Textures, PngAndJpegFilesAreDecodedToTheirPixels) {
 
     EXPECT_FALSE(engine::Image::decodeFile(m_dir + "broken.png").has_value());
     EXPECT_FALSE(engine::Image::decodeFile(m_dir + "missing.png").has_value());
+}
+
+// A PNG whose header claims the given size and whose pixels never come.
+std::string pngHeaderOnly(uint32_t width, uint32_t height) {
+    std::string chunk = "IHDR";
+    for (uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            chunk += static_cast<char>(value >> shift);
+        }
+    }
+    chunk += std::string("\x08\x06\x00\x00\x00", 5);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
+                            static_cast<uInt>(chunk.size()));
+    std::string bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
+    bytes += chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes += static_cast<char>(crc >> shift);
+    }
+    return bytes;
+}
+
+TEST_F(Textures, APictureClaimingAHugeSizeIsRefusedBeforeItsPixelsAreRead) {
+    // within the limits the header alone decodes to nothing (no pixels), and past them it is
+    // refused at once rather than allocated
+    EXPECT_FALSE(engine::Image::decodePng(pngHeaderOnly(64, 64)).has_value());
+    EXPECT_FALSE(engine::Image::decodePng(pngHeaderOnly(60000, 60000)).has_value());
+    EXPECT_FALSE(engine::Image::decodePng(pngHeaderOnly(8193, 1)).has_value());
+    EXPECT_FALSE(engine::Image::decodeJpeg("\xFF\xD8\xFF\xE0 not a jpeg").has_value());
+    std::ofstream(m_dir + "huge.png", std::ios::binary) << pngHeaderOnly(60000, 60000);
+    EXPECT_EQ(nullptr, m_cache->addImage("huge.png"));
 }
 
 TEST_F(Textures, TheCacheKeepsOneTexturePerFileUntilRemoved) {

@@ -26,4 +26,6 @@ struct ProgramOptions {
     bool hostCreatesView = true;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
+    // where the first scene is drawn as PNG; empty for no drawing
+    std::string snapshotDir;
 };

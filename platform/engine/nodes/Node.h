@@ -80,10 +80,10 @@ public:
 
     // 0 (transparent) to 255. A node is drawn with its own opacity times its
     // parent's as drawn, so fading a parent fades what it holds.
-    virtual void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    void setOpacity(uint8_t opacity) { m_opacity = opacity; }
     uint8_t getOpacity() const { return m_opacity; }
     // The tint multiplied into what the node draws; white leaves it as it is.
-    virtual void setColor(const Color3B& color) { m_color = color; }
+    void setColor(const Color3B& color) { m_color = color; }
     const Color3B& getColor() const { return m_color; }
 
     // The drawing effect of the node's pictures; none by default. The node keeps it.
