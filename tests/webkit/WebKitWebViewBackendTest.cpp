@@ -1,0 +1,244 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "WebKitFixture.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/textures/ImageSize.h"
+#include "support/TestEnvironment.h"
+
+namespace webkittest {
+namespace {
+
+constexpr const char* kAnimalIndex = "file:///android_asset/Web/Web_Animal/index.html";
+
+class WebKitBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desktop::WebKitWebViewBackend::startGtk()) << "no display";
+        engine::LogBuffer::clear();
+        m_page = desktop::WebKitWebViewBackend::create();
+        ASSERT_NE(nullptr, m_page);
+        m_page->setClient(&m_client);
+        m_page->setFrame({0, 0, 640, 480});
+        m_page->setVisible(true);
+    }
+
+    void TearDown() override {
+        if (m_page) {
+            m_page->setClient(nullptr);
+        }
+        m_page.reset();
+    }
+
+    bool open(const std::string& url) {
+        const size_t before = m_client.finished.size();
+        m_page->loadURL(url);
+        return waitFor([&] { return m_client.finished.size() > before; });
+    }
+
+    // A page of the test's own in the asset folders, as Web/Test/<name>.
+    static void writeTestPage(const std::string& name, const std::string& html) {
+        static const std::string root = [] {
+            std::string dir = testsupport::makeTempDir("webkit-assets");
+            engine::FileUtils::getInstance()->addSearchPath(dir, true);
+            return dir;
+        }();
+        std::filesystem::create_directories(root + "Web/Test");
+        std::ofstream(root + "Web/Test/" + name) << html;
+    }
+
+    RecordingClient m_client;
+    std::unique_ptr<desktop::WebKitWebViewBackend> m_page;
+};
+
+TEST_F(WebKitBackendTest, AModulePageLoadsUnderItsOwnAddressWithItsScriptsAndStyles) {
+    ASSERT_TRUE(open(kAnimalIndex));
+    EXPECT_EQ(kAnimalIndex, m_client.finished.back());
+    EXPECT_EQ(kAnimalIndex, evaluate(*m_page, "location.href"));
+    EXPECT_EQ(kAnimalIndex, m_page->currentURL());
+    // the shared script and style sheet came from the same address
+    EXPECT_EQ("object", evaluate(*m_page, "typeof Quillmoor"));
+    EXPECT_EQ("hidden", evaluate(*m_page, "getComputedStyle(document.body).overflowX"));
+    EXPECT_EQ("true", evaluate(*m_page, "document.getElementById('back') !== null"));
+    EXPECT_EQ("loading", evaluate(*m_page, "document.body.dataset.state"));
+}
+
+TEST_F(WebKitBackendTest, APageOpenedOnARouteSeesItsWholeAddress) {
+    const std::string url =
+        "file:///android_asset/Web/Web_Earth/index.html#/details?resourceId=12";
+    ASSERT_TRUE(open(url));
+    EXPECT_EQ(url, m_client.finished.back());
+    EXPECT_EQ(url, evaluate(*m_page, "location.href"));
+    EXPECT_EQ("12", evaluate(*m_page, "Quillmoor.param('resourceId')"));
+    EXPECT_EQ("true", evaluate(*m_page, "document.getElementById('play') !== null"));
+
+    const std::string card = "file:///android_asset/Web/Web_Animal/details.html?resourceId=3";
+    ASSERT_TRUE(open(card));
+    EXPECT_EQ(card, evaluate(*m_page, "location.href"));
+    EXPECT_EQ("3", evaluate(*m_page, "Quillmoor.param('resourceId')"));
+}
+
+TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
+    ASSERT_TRUE(open(kAnimalIndex));
+    const size_t finishes = m_client.finished.size();
+    struct {
+        std::string written;
+        std::string reported;
+    } cases[] = {
+        {"quillmoor://back", "quillmoor://back"},
+        {"quillmoor://stopAllAudio", "quillmoor://stopAllAudio"},
+        // WebKit reads "playAudio,http" as the host and drops the empty port after it
+        {"quillmoor://playAudio,http://files.test/a.mp3,ended",
+         "quillmoor://playAudio,http//files.test/a.mp3,ended"},
+        {"quillmoor://stopAudio,http://files.test/a.mp3;playAudio,http://files.test/b.mp3,done",
+         "quillmoor://stopAudio,http//files.test/a.mp3;playAudio,http://files.test/b.mp3,done"},
+        {"quillmoor://Post,https://service.test:8443/api/card/app/list.do,ok,fail,cardType:earth",
+         "quillmoor://Post,https//service.test:8443/api/card/app/list.do,ok,fail,cardType:earth"},
+        // no "://" after the command: nothing to drop
+        {"quillmoor://loadAudio,files.test/a.mp3", "quillmoor://loadAudio,files.test/a.mp3"},
+        // a text that is no plain ASCII arrives percent-encoded, the case of letters kept
+        {"quillmoor://Post,http://s.test/x,Ok,Fail,name:\u5c0f\u660e a",
+         "quillmoor://Post,http//s.test/x,Ok,Fail,name:%E5%B0%8F%E6%98%8E%20a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const size_t before = m_client.asked.size();
+        ASSERT_TRUE(evaluate(*m_page, "location.href = " + std::string("'") + c.written + "'; 1"));
+        ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
+        EXPECT_EQ(c.reported, m_client.asked.back());
+        // the page stays where it is
+        EXPECT_EQ(kAnimalIndex, evaluate(*m_page, "location.href"));
+    }
+    // the bridge's own helper sends what is asked together in one navigation
+    const size_t before = m_client.asked.size();
+    ASSERT_TRUE(evaluate(*m_page, "Quillmoor.stop('http://files.test/c.mp3'); Quillmoor.back(); 1"));
+    ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
+    EXPECT_EQ("quillmoor://stopAudio,http//files.test/c.mp3;stopAllAudio;back",
+              m_client.asked[before]);
+    // caught navigations finish nothing
+    EXPECT_EQ("1", evaluate(*m_page, "1"));
+    EXPECT_EQ(finishes, m_client.finished.size());
+}
+
+TEST_F(WebKitBackendTest, APageGoesToAnotherAssetPageAndBack) {
+    ASSERT_TRUE(open(kAnimalIndex));
+    const size_t finishes = m_client.finished.size();
+    ASSERT_TRUE(evaluate(*m_page, "location.href = 'details.html?resourceId=3&from=index'; 1"));
+    ASSERT_TRUE(waitFor([&] { return m_client.finished.size() > finishes; }));
+    const std::string detail =
+        "file:///android_asset/Web/Web_Animal/details.html?resourceId=3&from=index";
+    EXPECT_EQ(detail, m_client.finished.back());
+    EXPECT_EQ(detail, evaluate(*m_page, "location.href"));
+    EXPECT_NE(m_client.asked.end(), std::find(m_client.asked.begin(), m_client.asked.end(), detail));
+
+    ASSERT_TRUE(evaluate(*m_page, "location.href = 'index.html'; 1"));
+    EXPECT_TRUE(waitFor([&] { return m_client.finished.size() > finishes + 1; }));
+    EXPECT_EQ("object", evaluate(*m_page, "typeof Quillmoor"));
+    EXPECT_EQ(kAnimalIndex, m_client.finished.back());
+}
+
+TEST_F(WebKitBackendTest, ARouteChangeStaysOnThePage) {
+    const std::string url = "file:///android_asset/Web/Web_Earth/index.html";
+    ASSERT_TRUE(open(url));
+    ASSERT_TRUE(evaluate(*m_page, "window.marker = 'kept'; location.hash = '#/details?resourceId=5'; 1"));
+    EXPECT_TRUE(waitForValue(*m_page, "location.hash", "#/details?resourceId=5"));
+    EXPECT_EQ("kept", evaluate(*m_page, "window.marker"));
+    EXPECT_EQ("5", evaluate(*m_page, "Quillmoor.param('resourceId')"));
+}
+
+TEST_F(WebKitBackendTest, AFrameInsideAnAssetPageLoadsInsideIt) {
+    writeTestPage("inner.html", "<!DOCTYPE html><p>inner</p>");
+    writeTestPage("outer.html",
+                  "<!DOCTYPE html><script>window.frames_loaded = 0;</script>"
+                  "<iframe src='inner.html' onload='++frames_loaded'></iframe>");
+    const std::string outer = "file:///android_asset/Web/Test/outer.html";
+    ASSERT_TRUE(open(outer));
+    EXPECT_TRUE(waitForValue(*m_page, "frames_loaded", "1"));
+    EXPECT_EQ(outer, evaluate(*m_page, "location.href"));
+    EXPECT_EQ(std::vector<std::string>{outer}, m_client.finished);
+}
+
+TEST_F(WebKitBackendTest, AssetAddressesStayInsideTheAssetFolders) {
+    writeTestPage("plain.html", "<p>plain</p>");
+    const std::string found = desktop::WebKitWebViewBackend::assetFile(
+        "file:///android_asset/Web/Test/plain.html?x=1#top");
+    EXPECT_FALSE(found.empty());
+    for (const char* url : {
+             "file:///android_asset/Web/Test/../Test/plain.html",
+             "file:///android_asset/Web/Test/%2e%2e/Test/plain.html",
+             "file:///android_asset/Web//Test/plain.html",
+             "file:///android_asset//etc/passwd",
+             "file:///android_asset/Web/Test\\plain.html",
+             "file:///android_asset/Web/Test/missing.html",
+             "file:///etc/passwd",
+             "http://example.test/Web/Test/plain.html",
+         }) {
+        EXPECT_EQ("", desktop::WebKitWebViewBackend::assetFile(url)) << url;
+    }
+}
+
+TEST_F(WebKitBackendTest, AMissingAssetPageFailsWithoutFinishing) {
+    ASSERT_TRUE(open(kAnimalIndex));
+    const size_t finishes = m_client.finished.size();
+    m_page->loadURL("file:///android_asset/Web/Web_Nowhere/index.html");
+    ASSERT_TRUE(waitFor([] { return engine::LogBuffer::contains("no asset page for"); }));
+    EXPECT_EQ(finishes, m_client.finished.size());
+}
+
+TEST_F(WebKitBackendTest, AScriptThatThrowsAnswersItsError) {
+    writeTestPage("empty.html", "<!DOCTYPE html><title>empty</title>");
+    ASSERT_TRUE(open("file:///android_asset/Web/Test/empty.html"));
+    bool answered = false;
+    bool succeeded = true;
+    std::string message;
+    m_page->evaluateJS("throw new Error('broken on purpose')", [&](bool ok, const std::string& text) {
+        answered = true;
+        succeeded = ok;
+        message = text;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_FALSE(succeeded);
+    EXPECT_NE(std::string::npos, message.find("broken on purpose")) << message;
+    EXPECT_EQ("6", evaluate(*m_page, "2 * 3"));
+}
+
+TEST_F(WebKitBackendTest, TheSnapshotIsThePageAsShown) {
+    writeTestPage("red.html",
+                  "<!DOCTYPE html><style>html,body{margin:0;height:100%;background:#ff0000}"
+                  "</style>");
+    ASSERT_TRUE(open("file:///android_asset/Web/Test/red.html"));
+    const char* folder = std::getenv("WUMBLE_WEBKIT_SNAPSHOTS");
+    const std::string path =
+        (folder != nullptr ? std::string(folder) + "/" : testsupport::makeTempDir("snap")) +
+        "webkit-red.png";
+    std::filesystem::remove(path);
+    bool answered = false;
+    bool written = false;
+    // the first frame may not have been painted yet: ask until one is
+    m_page->writeSnapshot(path, [&](bool ok) {
+        answered = true;
+        written = ok;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    ASSERT_TRUE(written);
+    std::optional<engine::Size> size = engine::readImageSize(path);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(engine::Size(640, 480), *size);
+
+    // a module page, for a person to look at
+    ASSERT_TRUE(open("file:///android_asset/Web/Web_Calendar/index.html"));
+    ASSERT_TRUE(waitForValue(*m_page, "document.fonts.status", "loaded"));
+    const std::string module = path.substr(0, path.rfind('/') + 1) + "webkit-calendar.png";
+    answered = false;
+    m_page->writeSnapshot(module, [&](bool ok) {
+        answered = true;
+        written = ok;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_TRUE(written);
+}
+
+}  // namespace
+}  // namespace webkittest
