@@ -24,9 +24,11 @@
 #include "Command.h"
 #include "CommandSource.h"
 #include "Console.h"
+#include "HomeMenuCommands.h"
 #include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
 #include "ReportingTransport.h"
+#include "SceneSnapshot.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
 #include "assetgen/AssetPaths.h"
@@ -187,6 +189,34 @@ int cardOfFrame(const std::string& hex) {
     return *end == '\0' ? static_cast<int>(number) : -1;
 }
 
+// What a person does on the screen: the home menu and its buttons, and pictures of it.
+void runScreenCommand(const Command& command) {
+    std::string error;
+    bool done = false;
+    switch (command.kind) {
+        case Command::Kind::Home:
+            done = HomeMenuCommands::open(error);
+            break;
+        case Command::Kind::HomeSettings:
+            done = HomeMenuCommands::tapSettings(error);
+            break;
+        case Command::Kind::HomeIcon:
+            done = HomeMenuCommands::tapIcon(command.number, error);
+            break;
+        case Command::Kind::Snapshot:
+            done = SceneSnapshot::write(command.path, error);
+            if (done) {
+                say("snapshot " + command.path);
+            }
+            break;
+        default:
+            break;
+    }
+    if (!done) {
+        say(error);
+    }
+}
+
 // The phone and its devices as the user drives them.
 class Session {
 public:
@@ -236,6 +266,12 @@ public:
                 busyUntil = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(command.seconds));
+                break;
+            case Kind::Home:
+            case Kind::HomeSettings:
+            case Kind::HomeIcon:
+            case Kind::Snapshot:
+                runScreenCommand(command);
                 break;
             case Kind::Help:
                 std::printf("%s\n", Command::help());
@@ -426,6 +462,9 @@ int main(int argc, char** argv) {
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
+    if (SceneSnapshot::useWebKitWhenDisplayed()) {
+        say("web pages shown by WebKit");
+    }
     Http::setServiceBaseUrl(serviceUrl);
     desktopHost->setConnectivity(1);
     desktopHost->setCallState(0);
