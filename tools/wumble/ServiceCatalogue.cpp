@@ -11,7 +11,6 @@
 #include "net/Http.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
-#include "store/DataTableUser.h"
 
 namespace {
 
@@ -101,26 +100,6 @@ bool ServiceCatalogue::signIn(const std::string& mobile, const std::string& pass
         return false;
     }
     Http::token.set(text(*data, "token"));
-    // the signed-in user, as the app's own sign-in stores it: the scenes read it back
-    if (data->HasMember("user") && (*data)["user"].IsObject()) {
-        const rapidjson::Value& account = (*data)["user"];
-        DataUserInfo user;
-        user.userId = text(account, "userId");
-        user.userName = text(account, "userName");
-        user.loginName = mobile;
-        user.token = text(*data, "token");
-        user.loginType = DataUserInfo::Phone;
-        user.activation = true;
-        const DataTableUser* users = DataTableUser::instance();
-        DataUserInfo stored = users->find(user.userId);
-        if (!user.userId.empty() && stored.userId == user.userId) {
-            user.headImg = stored.headImg;
-            user.userSex = stored.userSex;
-            users->update(user);
-        } else if (!user.userId.empty()) {
-            users->insert(user);
-        }
-    }
     return true;
 }
 

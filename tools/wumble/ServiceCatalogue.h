@@ -8,8 +8,7 @@
 // a phone sign-in, and the card table filled from the service's card lists.
 class ServiceCatalogue {
 public:
-    // Signs in through "/user/jwt/access.do"; the token then goes with every request, and
-    // the account is stored as the signed-in user.
+    // Signs in through "/user/jwt/access.do"; the token then goes with every request.
     // False, with the reason in `message`, when the service refuses or does not answer.
     static bool signIn(const std::string& mobile, const std::string& password,
                        std::string& message);
