@@ -286,3 +286,28 @@ TEST_F(MainSceneTest, ADownloadThatLandsAfterTheMenuIsGoneIsDropped) {
 
 }  // namespace
 }  // namespace hometest
+
+namespace hometest {
+namespace {
+
+TEST_F(MainSceneTest, TheTopRightButtonsKeepToTheVisibleAreaWhereverItBegins) {
+    // a 4:3 frame crops the 3:2 design at its sides: the visible area starts right of 0
+    m_director->setOpenGLView(engine::GLView::createWithFrameSize("test", {960, 720}));
+    m_director->getOpenGLView()->setDesignResolutionSize(480, 320,
+                                                         engine::ResolutionPolicy::NoBorder);
+    const engine::Vec2 origin = m_director->getVisibleOrigin();
+    const engine::Size visible = m_director->getVisibleSize();
+    ASSERT_GT(origin.x, 1);
+    MainScene* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    engine::Button* notices = menu->buttons()[3];
+    const float right =
+        notices->getPositionX() + notices->getScale() * notices->getContentSize().width / 2;
+    EXPECT_NEAR(right, origin.x + visible.width - 15, 0.01);
+    engine::Button* head = menu->headButton();
+    const float left = head->getPositionX() - head->getScale() * head->getContentSize().width / 2;
+    EXPECT_NEAR(left, origin.x + 15, 0.01);
+}
+
+}  // namespace
+}  // namespace hometest
