@@ -2,8 +2,10 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "desktop/WebKitWebViewBackend.h"
@@ -11,7 +13,11 @@
 #include "engine/core/GLView.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/CairoRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/WebView.h"
+#include "home/DialogSettingsLayer.h"
+#include "home/MainScene.h"
+#include "home/WebViewScene.h"
 
 namespace {
 
@@ -37,6 +43,21 @@ engine::WebView* shownWebView(engine::Node* node) {
         }
     }
     return nullptr;
+}
+
+// Runs the app in real time for `seconds`, or until `done`.
+bool runFor(double seconds, const std::function<bool()>& done = nullptr) {
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds));
+    engine::Director::getInstance()->runUntil(deadline, done);
+    return !done || done();
+}
+
+template <typename SceneType>
+SceneType* showing() {
+    return dynamic_cast<SceneType*>(engine::Director::getInstance()->getRunningScene());
 }
 
 // The page's picture painted over the scene's, where the page lies on the screen.
@@ -116,4 +137,62 @@ bool SceneSnapshot::write(const std::string& path, std::string& error) {
         error = "the web page could not be drawn into " + path;
     }
     return painted;
+}
+
+bool SceneSnapshot::writeHomeMenu(const std::string& folder, const Say& say,
+                                  std::string& error) {
+    engine::Director* director = engine::Director::getInstance();
+    const fs::path base(folder);
+    MainScene* menu = MainScene::create();
+    if (menu == nullptr) {
+        error = "the home menu cannot be built";
+        return false;
+    }
+    director->replaceScene(menu);
+    if (!runFor(2, [] { return showing<MainScene>() != nullptr; })) {
+        error = "the home menu did not show";
+        return false;
+    }
+    runFor(0.3);
+    if (!write((base / "MainScene.png").string(), error)) {
+        return false;
+    }
+    say("snapshot " + (base / "MainScene.png").string());
+
+    director->getTouchDispatcher()->tapNode(menu->settingsButton());
+    runFor(0.5);
+    if (!write((base / "DialogSettingsLayer.png").string(), error)) {
+        return false;
+    }
+    say("snapshot " + (base / "DialogSettingsLayer.png").string());
+    director->getTouchDispatcher()->tapNode(menu->settingsDialog()->confirmButton());
+    runFor(0.5);
+
+    constexpr int kAstronomy = 5;
+    director->getTouchDispatcher()->tapNode(menu->icon(kAstronomy));
+    if (!runFor(2, [] { return showing<WebViewScene>() != nullptr; })) {
+        error = "the module did not open";
+        return false;
+    }
+    // the page lists its cards through the bridge; its covers come after
+    auto* page = dynamic_cast<desktop::WebKitWebViewBackend*>(
+        showing<WebViewScene>()->getWebView()->getBackend());
+    if (page != nullptr) {
+        // answers may come after the wait is over
+        auto listed = std::make_shared<bool>(false);
+        runFor(10, [&] {
+            page->evaluateJS("document.body.dataset.state",
+                             [listed](bool ok, const std::string& state) {
+                                 *listed = *listed || (ok && state == "ready");
+                             });
+            return *listed;
+        });
+    }
+    runFor(1);
+    if (!write((base / "WebViewScene.png").string(), error)) {
+        return false;
+    }
+    say("snapshot " + (base / "WebViewScene.png").string() +
+        (page == nullptr ? " (no display: the page itself is not drawn)" : ""));
+    return true;
 }

@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    const bool snapshotFailed =
+    bool snapshotFailed =
         !options.snapshotDir.empty() && !writeSnapshot(*director, options.snapshotDir);
 
     WumbleMainScene::registerScanListeners();
@@ -511,6 +511,12 @@ int main(int argc, char** argv) {
     net::WorkerThreads::waitUntilIdle();
     reportCards(cardsPerGroup);
     network->setReporting(true);
+
+    if (!options.snapshotDir.empty() &&
+        !SceneSnapshot::writeHomeMenu(options.snapshotDir, say, error)) {
+        say(error);
+        snapshotFailed = true;
+    }
 
     int status = 0;
     if (snapshotFailed) {
