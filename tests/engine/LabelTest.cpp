@@ -68,6 +68,13 @@ TEST_F(Labels, AWidthBreaksTheLinesAndAlignmentPlacesThem) {
         EXPECT_EQ(4u, line.glyphs.size());
     }
 
+    // a closing comma never starts a line: the character before it goes down with it
+    label->setDimensions(100, 0);
+    label->setString("一二三四五，六");
+    ASSERT_EQ(2u, label->getLayout().lines.size());
+    EXPECT_EQ(4u, label->getLayout().lines[0].glyphs.size());
+    EXPECT_EQ(3u, label->getLayout().lines[1].glyphs.size());
+
     // a centred line of 40 in 100 starts at 30
     label->setString("你好");
     label->setDimensions(100, 50);

@@ -30,6 +30,20 @@ bool isWide(uint32_t c) {
            (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+// Punctuation that closes what comes before it never starts a line.
+bool mayNotStartLine(uint32_t c) {
+    static constexpr uint32_t kClosing[] = {
+        ',', '.', '!', '?', ';', ':', ')', ']', '}', 0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01,
+        0xFF1F, 0xFF1B, 0xFF1A, 0xFF09, 0x300D, 0x300F, 0x3011, 0x300B, 0x3009, 0x2026, 0x201D,
+        0x2019, 0xFF5E};
+    for (uint32_t closing : kClosing) {
+        if (c == closing) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Breaks a shaped paragraph into lines no wider than `width` (a glyph wider than the
 // line stands alone).
 std::vector<std::vector<ShapedGlyph>> breakLines(const std::string& text,
@@ -47,17 +61,14 @@ std::vector<std::vector<ShapedGlyph>> breakLines(const std::string& text,
         while (end < glyphs.size()) {
             const float right = glyphs[end].x - origin + glyphs[end].advance;
             const uint32_t c = codePointAt(text, glyphs[end].cluster);
-            if (end > start && (isWide(c) || c == ' ')) {
-                lastBreak = end;
+            if (end > start && !mayNotStartLine(c)) {
+                const uint32_t previous = codePointAt(text, glyphs[end - 1].cluster);
+                if (isWide(c) || c == ' ' || isWide(previous)) {
+                    lastBreak = end;
+                }
             }
             if (right > width && end > start) {
                 break;
-            }
-            if (end > start) {
-                const uint32_t previous = codePointAt(text, glyphs[end - 1].cluster);
-                if (isWide(previous)) {
-                    lastBreak = std::max(lastBreak, end);
-                }
             }
             ++end;
         }
