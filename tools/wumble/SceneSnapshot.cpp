@@ -47,10 +47,9 @@ engine::WebView* shownWebView(engine::Node* node) {
 
 // Runs the app in real time for `seconds`, or until `done`.
 bool runFor(double seconds, const std::function<bool()>& done = nullptr) {
-    const auto deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
     engine::Director::getInstance()->runUntil(deadline, done);
     return !done || done();
 }
@@ -139,8 +138,7 @@ bool SceneSnapshot::write(const std::string& path, std::string& error) {
     return painted;
 }
 
-bool SceneSnapshot::writeHomeMenu(const std::string& folder, const Say& say,
-                                  std::string& error) {
+bool SceneSnapshot::writeHomeMenu(const std::string& folder, const Say& say, std::string& error) {
     engine::Director* director = engine::Director::getInstance();
     const fs::path base(folder);
     MainScene* menu = MainScene::create();
@@ -174,18 +172,18 @@ bool SceneSnapshot::writeHomeMenu(const std::string& folder, const Say& say,
         error = "the module did not open";
         return false;
     }
-    // the page lists its cards through the bridge; its covers come after
+    // the page lists its cards through the bridge (or says why not); its covers come after
     auto* page = dynamic_cast<desktop::WebKitWebViewBackend*>(
         showing<WebViewScene>()->getWebView()->getBackend());
     if (page != nullptr) {
         // answers may come after the wait is over
-        auto listed = std::make_shared<bool>(false);
+        auto settled = std::make_shared<bool>(false);
         runFor(10, [&] {
             page->evaluateJS("document.body.dataset.state",
-                             [listed](bool ok, const std::string& state) {
-                                 *listed = *listed || (ok && state == "ready");
+                             [settled](bool ok, const std::string& state) {
+                                 *settled = *settled || (ok && state != "loading");
                              });
-            return *listed;
+            return *settled;
         });
     }
     runFor(1);
