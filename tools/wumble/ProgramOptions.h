@@ -26,6 +26,6 @@ struct ProgramOptions {
     bool hostCreatesView = true;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
-    // where the first scene is drawn as PNG; empty for no drawing
+    // where the scenes are drawn as PNG pictures; empty: none
     std::string snapshotDir;
 };
