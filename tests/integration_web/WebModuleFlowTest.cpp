@@ -13,6 +13,8 @@
 #include "bridge/HostCallbacks.h"
 #include "bridge/PlayManager.h"
 #include "cardgame/WumbleCardListScene.h"
+#include "cardgame/WumbleCardListScrollView.h"
+#include "cardgame/WumbleUpdateScene.h"
 #include "desktop/DesktopHostTransport.h"
 #include "desktop/WebKitWebViewBackend.h"
 #include "engine/audio/AudioEngine.h"
@@ -20,6 +22,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/WebView.h"
 #include "home/MainScene.h"
@@ -29,6 +32,7 @@
 #include "net/WorkerThreads.h"
 #include "service/LocalService.h"
 #include "store/DataBase.h"
+#include "store/DataCardInfo.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
@@ -89,11 +93,18 @@ protected:
         engine::WebView::setBackendFactory([]() -> std::unique_ptr<engine::WebViewBackend> {
             return desktop::WebKitWebViewBackend::create();
         });
+        // as the application entry wires the card list to the modules
+        WumbleCardListScrollView::setCardPageCreator(
+            [](const std::string& dir, bool portrait, const std::string& cardId) -> engine::Scene* {
+                return WebViewScene::createWithDir(dir, portrait, cardId);
+            });
         signIn();
     }
 
     void TearDown() override {
         m_director->end();
+        WumbleCardListScrollView::setCardPageCreator(nullptr);
+        WumbleUpdateScene::s_cardList.clear();
         engine::WebView::setBackendFactory(nullptr);
         PlayManager::StopAll();
         engine::AudioEngine::stopAll();
@@ -204,15 +215,23 @@ TEST_F(WebModuleFlow, ACardPageFromTheCardListFindsItsCardPlaysItsSoundAndGoesBa
     const service::Card& card = *cards[1];
     ASSERT_FALSE(card.audios.empty());
 
+    // the group's cards as the catalogue update leaves them, covers not yet on the device
+    auto& listed = WumbleUpdateScene::s_cardList[kGroup];
+    listed.clear();
+    for (const service::Card* each : cards) {
+        listed.emplace_back(DataCardInfo(each->id, each->group, each->rfid, "", ""),
+                            DataFileInfo());
+    }
     WumbleCardListScene* list = WumbleCardListScene::createScene(kGroup);
     ASSERT_NE(list, nullptr);
     m_director->runWithScene(list);
     m_director->runFrames(1);
-    // a card of the list opens its page in the group's module
-    WebViewScene* module = WebViewScene::createWithDir(kGroup, false, card.id);
-    ASSERT_NE(module, nullptr);
-    m_director->replaceScene(module);
+    ASSERT_NE(list->grid()->cardPicture(1), nullptr);
+
+    // a tap on the card opens its page in the group's module
+    m_director->getTouchDispatcher()->tapNode(list->grid()->cardPicture(1));
     ASSERT_TRUE(waitFor([&] { return page() != nullptr; }));
+    WebViewScene* module = running<WebViewScene>();
     EXPECT_EQ(module->pageUrl(),
               "file:///android_asset/Web/Web_Astronomy/details.html"
               "?resourceId=" +
