@@ -1,5 +1,8 @@
 #include "HomeMenuCommands.h"
 
+#include "Command.h"
+#include "SceneSnapshot.h"
+
 #include "engine/core/Director.h"
 #include "engine/ui/Button.h"
 #include "home/MainScene.h"
@@ -43,4 +46,21 @@ bool HomeMenuCommands::tapSettings(std::string& error) {
 bool HomeMenuCommands::tapIcon(int index, std::string& error) {
     MainScene* menu = runningMenu(error);
     return menu != nullptr && tap(menu->icon(index), error);
+}
+
+std::string HomeMenuCommands::run(const Command& command) {
+    std::string error;
+    switch (command.kind) {
+        case Command::Kind::Home:
+            return open(error) ? "home menu" : error;
+        case Command::Kind::HomeSettings:
+            return tapSettings(error) ? "tapped the settings button" : error;
+        case Command::Kind::HomeIcon:
+            return tapIcon(command.number, error) ? "tapped icon " + std::to_string(command.number)
+                                                  : error;
+        case Command::Kind::Snapshot:
+            return SceneSnapshot::write(command.path, error) ? "snapshot " + command.path : error;
+        default:
+            return "not a command of the screen";
+    }
 }

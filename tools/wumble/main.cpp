@@ -180,34 +180,6 @@ int cardOfFrame(const std::string& hex) {
     return *end == '\0' ? static_cast<int>(number) : -1;
 }
 
-// What a person does on the screen: the home menu and its buttons, and pictures of it.
-void runScreenCommand(const Command& command) {
-    std::string error;
-    bool done = false;
-    switch (command.kind) {
-        case Command::Kind::Home:
-            done = HomeMenuCommands::open(error);
-            break;
-        case Command::Kind::HomeSettings:
-            done = HomeMenuCommands::tapSettings(error);
-            break;
-        case Command::Kind::HomeIcon:
-            done = HomeMenuCommands::tapIcon(command.number, error);
-            break;
-        case Command::Kind::Snapshot:
-            done = SceneSnapshot::write(command.path, error);
-            if (done) {
-                say("snapshot " + command.path);
-            }
-            break;
-        default:
-            break;
-    }
-    if (!done) {
-        say(error);
-    }
-}
-
 // The phone and its devices as the user drives them.
 class Session {
 public:
@@ -262,7 +234,7 @@ public:
             case Kind::HomeSettings:
             case Kind::HomeIcon:
             case Kind::Snapshot:
-                runScreenCommand(command);
+                say(HomeMenuCommands::run(command));
                 break;
             case Kind::Help:
                 std::printf("%s\n", Command::help());
