@@ -3,8 +3,10 @@
 
 #include "MenuFixture.h"
 #include "cardgame/WumbleUpdateScene.h"
+#include "engine/core/GLView.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/shaders/ProgramState.h"
 #include "engine/shaders/ShaderProgramCache.h"
 #include "engine/ui/Button.h"
@@ -307,6 +309,52 @@ TEST_F(MainSceneTest, TheTopRightButtonsKeepToTheVisibleAreaWhereverItBegins) {
     engine::Button* head = menu->headButton();
     const float left = head->getPositionX() - head->getScale() * head->getContentSize().width / 2;
     EXPECT_NEAR(left, origin.x + 15, 0.01);
+}
+
+}  // namespace
+}  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// The red, green and blue of a frame pixel, summed.
+int brightness(uint32_t rgba) {
+    return static_cast<int>((rgba >> 24) & 0xff) + static_cast<int>((rgba >> 16) & 0xff) +
+           static_cast<int>((rgba >> 8) & 0xff);
+}
+
+TEST_F(MainSceneTest, TheOpenSettingsDialogDarkensTheWholeMenuAndClosingLightsItAgain) {
+    MainScene* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    engine::CairoRenderer renderer;
+    const engine::Size frame = m_director->getOpenGLView()->getFrameSize();
+    // the corners, beyond the panel and the confirm button
+    const int corners[][2] = {
+        {2, 2},
+        {static_cast<int>(frame.width) - 3, 2},
+        {2, static_cast<int>(frame.height) - 3},
+        {static_cast<int>(frame.width) - 3, static_cast<int>(frame.height) - 3}};
+    renderer.drawFrame(*menu, *m_director->getOpenGLView());
+    std::vector<int> before;
+    for (const auto& corner : corners) {
+        before.push_back(brightness(renderer.pixelAt(corner[0], corner[1])));
+    }
+
+    menu->settingsDialog()->show();
+    m_director->advance(0.3);
+    renderer.drawFrame(*menu, *m_director->getOpenGLView());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const int dark = brightness(renderer.pixelAt(corners[i][0], corners[i][1]));
+        // black at 0.6 over the menu leaves 40 % of its light
+        EXPECT_NEAR(dark, before[i] * 0.4, 12) << i;
+    }
+
+    menu->settingsDialog()->hide();
+    m_director->advance(0.3);
+    renderer.drawFrame(*menu, *m_director->getOpenGLView());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(brightness(renderer.pixelAt(corners[i][0], corners[i][1])), before[i]) << i;
+    }
 }
 
 }  // namespace
