@@ -29,8 +29,10 @@ protected:
     }
 
     void TearDown() override {
-        MenuTest::TearDown();
+        m_director->end();
+        // while the search paths still find the sheet
         TexturePacker::Dialog::removeSpriteFramesFromCache();
+        MenuTest::TearDown();
     }
 
     bool showsSwitch(const std::string& frame) const {

@@ -7,6 +7,8 @@
 #include "HomeFixture.h"
 #include "app/PersonalCenter.h"
 #include "assetgen/AssetPaths.h"
+#include "cardgame/WumbleUpdateScene.h"
+#include "engine/textures/SpriteFrameCache.h"
 #include "home/MainScene.h"
 #include "store/DataUserInfo.h"
 
@@ -54,6 +56,19 @@ protected:
     }
 
     void TearDown() override {
+        // a module left other than by its "back" keeps its loading sheet
+        m_director->end();
+        for (int i = 0; i < MainScene::kIconCount; ++i) {
+            const std::string dir = MainScene::moduleDirectory(i);
+            if (!dir.empty()) {
+                engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("Web/" + dir +
+                                                                                    ".plist");
+            }
+        }
+        // and the update scene the card game's sheets, for the game that follows it
+        for (const char* sheet : {WumbleUpdateScene::kSheet, WumbleUpdateScene::kGameSheet}) {
+            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+        }
         HomeTest::TearDown();
         PersonalCenter::setCreator(nullptr);
     }
