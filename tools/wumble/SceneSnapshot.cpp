@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 // a page's picture comes within a frame or two; this only guards against a hang
 constexpr double kPageSnapshotSeconds = 10;
 
+// a little longer than a module page's fade-in
+constexpr double kFadeInSeconds = 0.3;
+
 // the GTK pump's place in the scheduler
 const int kGtkPump = 0;
 
@@ -100,6 +103,22 @@ bool SceneSnapshot::write(const std::string& path, std::string& error) {
     if (scene == nullptr || director->getOpenGLView() == nullptr) {
         error = "no scene is showing";
         return false;
+    }
+    // a module's first page takes a moment to come: until then only its loading animation shows
+    if (auto* module = dynamic_cast<WebViewScene*>(scene)) {
+        if (module->getLoadingSprite() != nullptr && module->getWebView() != nullptr &&
+            dynamic_cast<desktop::WebKitWebViewBackend*>(module->getWebView()->getBackend())) {
+            const engine::WeakPtr<WebViewScene> shown(module);
+            runFor(kPageSnapshotSeconds, [&] {
+                return shown.get() == nullptr || shown.get()->getLoadingSprite() == nullptr;
+            });
+            runFor(kFadeInSeconds);
+        }
+        scene = director->getRunningScene();
+        if (scene == nullptr) {
+            error = "no scene is showing";
+            return false;
+        }
     }
     std::error_code code;
     const fs::path folder = fs::path(path).parent_path();
