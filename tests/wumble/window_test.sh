@@ -42,6 +42,12 @@ await() {
   fail "no line matched: $pattern"
 }
 
+# Clicks once where the program said; what the app does is then expected through the program.
+click_once() {
+  [[ $matched =~ at\ ([0-9]+),\ ([0-9]+)\ on\ the\ screen ]] || fail "no point in: $matched"
+  xdotool mousemove --sync "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" click 1 || fail "xdotool"
+}
+
 # Clicks the screen point the program named ("... is at X, Y on the screen") until the line
 # `then` comes: a window just shown may not take its first click.
 click_named() {
@@ -58,8 +64,10 @@ click_named() {
 }
 
 await "ready: type a command"
-send "wait 1"
 send "expect scene LoginScene"
+send "login demo"
+send "expect scene WumbleMainScene"
+send "wait 1"
 
 # a card of the control panel, clicked: it is laid on the phone and plays
 send "locate control card 41"
@@ -69,6 +77,19 @@ send "expect playing 41"
 send "locate control network off"
 await 'control "network off" is at'
 click_named "control> network off"
+
+# the app's own buttons, clicked on the phone's screen: a card group, then a card's cover
+send "locate wumble_home_animal"
+await '"wumble_home_animal" is at'
+click_once
+send "expect scene WumbleCardListScene"
+send "wait 1"
+send "locate 182 350"
+await '"182 350" is at'
+click_once
+send "expect scene WebViewScene"
+send "snapshot card-page.png"
+await "snapshot .*card-page.png"
 
 send "screenshot window.png"
 await "screenshot .*window.png"

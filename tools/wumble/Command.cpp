@@ -84,13 +84,15 @@ const char* Command::help() {
            "  tap NAME              tap the button, picture or text shown by that name\n"
            "  type TEXT             type into the edit box that has the focus\n"
            "  key return|backspace  press that key on the phone's keyboard\n"
-           "  snapshot FILE         write the phone's screen as a PNG\n"
+           "  snapshot FILE         draw the running scene, web page included, into FILE (PNG;\n"
+           "                        a relative FILE goes into the --snapshots folder)\n"
            "  screenshot FILE       write the whole window (screen and controls) as a PNG\n"
            "  expect scene NAME     the running scene is of that class (waits up to 10 s)\n"
            "  expect playing FILE|N an audio of that file, or of card N, plays or has played\n"
            "                        since the last expect playing (waits up to 10 s)\n"
            "  expect text TEXT      a label or field on screen shows the text (waits up to 10 s)\n"
-           "  locate NAME           where the button NAME is (on the X screen in the window)\n"
+           "  locate NAME | X Y     where the button NAME, or the frame pixel X, Y, is (on the X\n"
+           "                        screen in the window)\n"
            "  locate control NAME   where a control of the window is (card N, lift, ...)\n"
            "  (a TEXT or NAME may be given in double quotes, to keep spaces or a #)\n"
            "signing in (the login scene):\n"
@@ -101,6 +103,10 @@ const char* Command::help() {
            "  reset PASSWORD        give that phone a new password\n"
            "  wechat, weibo         sign in through the kit; then pick N or pick cancel\n"
            "  back                  the login scene's back arrow\n"
+           "  home                  open the home menu (the app itself opens it only when a\n"
+           "                        module of it goes back)\n"
+           "  home settings         tap the home menu's settings button\n"
+           "  home icon N           tap the home menu's icon N (0 to 11, in reading order)\n"
            "  help, quit";
 }
 
@@ -239,12 +245,14 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         command.text = *file;
     } else if (verb == "snapshot") {
         std::optional<std::string> file = restOf(line, 0);
-        if (!file || file->empty()) {
-            error = "snapshot FILE";
+        const bool quoted = line.find('"') != std::string::npos;
+        if (!file || file->empty() || (!quoted && w.size() != 2)) {
+            error = "snapshot FILE (in double quotes when it has spaces)";
             return std::nullopt;
         }
         command.kind = Kind::Snapshot;
         command.text = *file;
+        command.path = *file;
     } else if (verb == "expect") {
         const std::string what = w.size() > 1 ? w[1] : "";
         std::optional<std::string> rest = restOf(line, 1);
@@ -270,6 +278,17 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Account;
         command.arguments = w;
+    } else if (verb == "home") {
+        if (w.size() == 1) {
+            command.kind = Kind::Home;
+        } else if (w.size() == 2 && w[1] == "settings") {
+            command.kind = Kind::HomeSettings;
+        } else if (w.size() == 3 && w[1] == "icon" && integer(w[2], 0, 11, command.number)) {
+            command.kind = Kind::HomeIcon;
+        } else {
+            error = "home, home settings or home icon N (0 to 11)";
+            return std::nullopt;
+        }
     } else if (verb == "help" && arguments(0)) {
         command.kind = Kind::Help;
     } else if ((verb == "quit" || verb == "exit") && arguments(0)) {

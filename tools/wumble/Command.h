@@ -30,6 +30,9 @@ struct Command {
         Locate,
         Screenshot,
         Account,  // signing in: see AccountCommands
+        Home,          // the home menu replaces the running scene
+        HomeSettings,  // the home menu's settings button is tapped
+        HomeIcon,      // the home menu's icon `number` is tapped
         Help,
         Quit,
     };
@@ -50,4 +53,6 @@ struct Command {
     std::string text;
     // an account command's words
     std::vector<std::string> arguments;
+    // a snapshot's file, as given
+    std::string path;
 };

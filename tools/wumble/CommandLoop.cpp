@@ -7,6 +7,7 @@
 #include "CommandSource.h"
 #include "Console.h"
 #include "FrameLoop.h"
+#include "HomeMenuCommands.h"
 #include "ScreenCommands.h"
 #include "Session.h"
 
@@ -58,6 +59,11 @@ bool CommandLoop::start(const Command& command) {
         case Kind::Locate:
         case Kind::Screenshot:
             return m_screen.run(command);
+        case Kind::Home:
+        case Kind::HomeSettings:
+        case Kind::HomeIcon:
+            say(HomeMenuCommands::run(command));
+            return true;
         case Kind::ExpectScene:
         case Kind::ExpectPlaying:
         case Kind::ExpectText:
@@ -142,7 +148,8 @@ int CommandLoop::run() {
     }
     if (m_screen.snapshotsWritten() > 0) {
         say(std::to_string(m_screen.snapshotsWritten()) + " snapshots in " +
-            m_screen.snapshotFolder());
+            (m_screen.snapshotFolder().empty() ? std::string("the working folder")
+                                               : m_screen.snapshotFolder()));
     }
     // a quit typed at the terminal leaves; a script's only ends the script
     if (m_stay && !FrameLoop::leaving() && !(m_quit && !script)) {

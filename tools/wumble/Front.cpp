@@ -66,13 +66,8 @@ bool Front::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHo
             say("running headless");
         }
     }
+    // headless with a display, the pages show in an offscreen WebKit (SceneSnapshot's)
     m_gtk = m_window != nullptr || (displayNamed() && desktop::WebKitWebViewBackend::startGtk());
-    if (m_gtk && !m_window) {
-        // module pages in a real browser, offscreen
-        engine::WebView::setBackendFactory([]() -> std::unique_ptr<engine::WebViewBackend> {
-            return desktop::WebKitWebViewBackend::create();
-        });
-    }
     SimulatorWindow* window = m_window.get();
     const bool gtk = m_gtk;
     FrameLoop::setEachTurn([window, gtk] {

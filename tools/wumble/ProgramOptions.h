@@ -29,7 +29,7 @@ struct ProgramOptions {
     // where the scenes are drawn as PNG pictures; empty: none
     std::string snapshotDir;
     // where a script's snapshot FILE lands when FILE is relative
-    std::string snapshotsFolder = "snapshots";
+    std::string snapshotsFolder;
     enum class Display { Auto, Window, Headless };
     Display display = Display::Auto;
     // the window stays open after the script

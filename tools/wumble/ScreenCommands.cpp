@@ -1,17 +1,18 @@
 #include "ScreenCommands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "Command.h"
 #include "Console.h"
 #include "ReportingAudioBackend.h"
+#include "SceneSnapshot.h"
 #include "ScreenQuery.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
-#include "engine/render/CairoRenderer.h"
 #include "engine/ui/EditBox.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
@@ -125,13 +126,21 @@ bool ScreenCommands::locate(const std::string& name) {
             " on the screen");
         return true;
     }
-    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    const engine::Node* node = ScreenQuery::findTappable(scene, name);
-    if (node == nullptr) {
-        say("nothing on " + ScreenQuery::sceneName(scene) + " shows \"" + name + "\"");
-        return false;
+    engine::Vec2 at;
+    float pixelX = 0;
+    float pixelY = 0;
+    char end = 0;
+    if (std::sscanf(name.c_str(), "%f %f%c", &pixelX, &pixelY, &end) == 2) {
+        at = {pixelX, pixelY};  // a frame pixel
+    } else {
+        const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        const engine::Node* node = ScreenQuery::findTappable(scene, name);
+        if (node == nullptr) {
+            say("nothing on " + ScreenQuery::sceneName(scene) + " shows \"" + name + "\"");
+            return false;
+        }
+        at = ScreenQuery::nodeToFrame(node);
     }
-    const engine::Vec2 at = ScreenQuery::nodeToFrame(node);
     if (m_locator.framePixel && m_locator.framePixel(at, x, y)) {
         say("\"" + name + "\" is at " + std::to_string(x) + ", " + std::to_string(y) +
             " on the screen");
@@ -144,11 +153,13 @@ bool ScreenCommands::locate(const std::string& name) {
 
 std::string ScreenCommands::inFolder(const std::string& file) const {
     fs::path path(file);
-    if (path.is_relative()) {
+    if (path.is_relative() && !m_snapshotFolder.empty()) {
         path = fs::path(m_snapshotFolder) / path;
     }
     std::error_code error;
-    fs::create_directories(path.parent_path(), error);
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), error);
+    }
     return path.string();
 }
 
@@ -167,26 +178,14 @@ bool ScreenCommands::screenshot(const std::string& file) {
 }
 
 bool ScreenCommands::snapshot(const std::string& file) {
-    const fs::path path = inFolder(file);
-    auto* director = engine::Director::getInstance();
-    // drawn only when asked for: a frame drawn each turn would cost the whole run
-    const bool drawing = director->getRenderer() != nullptr;
-    if (!drawing) {
-        director->setRenderer(std::make_unique<engine::CairoRenderer>());
-    }
-    bool written = director->snapshot(path.string());
-    if (!drawing) {
-        director->setRenderer(nullptr);
-    }
-    if (written && m_pageOverlay) {
-        written = m_pageOverlay(path.string());
-    }
-    if (!written) {
-        say("cannot write the snapshot " + path.string());
+    const std::string path = inFolder(file);
+    std::string error;
+    if (!SceneSnapshot::write(path, error)) {
+        say("cannot write the snapshot " + path + ": " + error);
         return false;
     }
     ++m_snapshots;
-    say("snapshot " + path.string());
+    say("snapshot " + path);
     return true;
 }
 

@@ -15,11 +15,7 @@ struct Command;
 // write what it shows, and that check what the app reached.
 class ScreenCommands {
 public:
-    // Writes the page a web view shows over the frame in `pngPath`, answering whether it
-    // did; empty when no real web view runs.
-    using PageOverlay = std::function<bool(const std::string& pngPath)>;
-
-    // Relative snapshot files go into `snapshotFolder`.
+    // Relative snapshot files go into `snapshotFolder` (empty: the working folder).
     ScreenCommands(std::shared_ptr<ReportingAudioBackend> audio, std::string snapshotFolder);
 
     // Runs a tap, type, key or snapshot command; false, having said why, when it cannot.
@@ -28,8 +24,6 @@ public:
     bool holds(const Command& command);
     // Says what was there instead when an expectation was not met.
     void reportUnmet(const Command& command);
-
-    void setPageOverlay(PageOverlay overlay) { m_pageOverlay = std::move(overlay); }
 
     // Where things are on the X screen, when a window shows them.
     struct Locator {
@@ -53,7 +47,6 @@ private:
     std::string m_snapshotFolder;
     bool locate(const std::string& name);
 
-    PageOverlay m_pageOverlay;
     Locator m_locator;
     int m_snapshots = 0;
     // what started since the last expect playing was met

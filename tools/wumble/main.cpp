@@ -34,6 +34,8 @@
 #include "ScreenCommands.h"
 #include "ScreenQuery.h"
 #include "Session.h"
+#include "HomeMenuCommands.h"
+#include "SceneSnapshot.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
 #include "app/TexturePacker.h"
@@ -119,7 +121,9 @@ std::string sceneName(const engine::Scene* scene) {
 // Where a script's snapshots go.
 std::string snapshotFolder(const ProgramOptions& options) {
     std::error_code error;
-    return fs::absolute(options.snapshotsFolder, error).lexically_normal().string();
+    return options.snapshotsFolder.empty()
+               ? std::string()
+               : fs::absolute(options.snapshotsFolder, error).lexically_normal().string();
 }
 
 void reportView(const engine::Director& director) {
@@ -267,6 +271,9 @@ int main(int argc, char** argv) {
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
+    if (SceneSnapshot::useWebKitWhenDisplayed()) {
+        say("web pages shown by WebKit");
+    }
     Http::setServiceBaseUrl(serviceUrl);
     desktopHost->setConnectivity(1);
     desktopHost->setCallState(0);
@@ -337,6 +344,10 @@ int main(int argc, char** argv) {
         snapshotFailed =
             !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
             snapshotFailed;
+        if (!SceneSnapshot::writeHomeMenu(options.snapshotDir, say, error)) {
+            say(error);
+            snapshotFailed = true;
+        }
     }
     network->setReporting(true);
 
