@@ -86,6 +86,7 @@ const char* Command::help() {
            "  key return|backspace  press that key on the phone's keyboard\n"
            "  snapshot FILE         draw the running scene, web page included, into FILE (PNG;\n"
            "                        a relative FILE goes into the --snapshots folder)\n"
+           "  what                  name the running scene and what on it can be tapped\n"
            "  screenshot FILE       write the whole window (screen and controls) as a PNG\n"
            "  expect scene NAME     the running scene is of that class (waits up to 10 s)\n"
            "  expect playing FILE|N an audio of that file, or of card N, plays or has played\n"
@@ -235,6 +236,8 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Key;
         command.text = w[1];
+    } else if (verb == "what" && arguments(0)) {
+        command.kind = Kind::What;
     } else if (verb == "screenshot") {
         std::optional<std::string> file = restOf(line, 0);
         if (!file || file->empty()) {

@@ -29,6 +29,7 @@ struct Command {
         ExpectText,
         Locate,
         Screenshot,
+        What,
         Account,  // signing in: see AccountCommands
         Home,          // the home menu replaces the running scene
         HomeSettings,  // the home menu's settings button is tapped

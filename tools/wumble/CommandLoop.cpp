@@ -58,6 +58,7 @@ bool CommandLoop::start(const Command& command) {
         case Kind::Snapshot:
         case Kind::Locate:
         case Kind::Screenshot:
+        case Kind::What:
             return m_screen.run(command);
         case Kind::Home:
         case Kind::HomeSettings:

@@ -11,9 +11,11 @@
 #include "SceneSnapshot.h"
 #include "ScreenQuery.h"
 #include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/WebView.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
 #include "store/DataTableFile.h"
@@ -44,7 +46,61 @@ std::vector<std::string> filesOfCard(int number) {
         }
         names.push_back(fs::path(audio.fileUrl).filename().string());
     }
+    // a module fetches a card's audio by itself: the service names the files after the card
+    for (const DataFileInfo& file : DataTableFile::instance()->list()) {
+        const std::string source = fs::path(file.sourceUrl).filename().string();
+        if (source.rfind(card.id + "-", 0) == 0 && !file.fileName.empty()) {
+            names.push_back(file.fileName);
+        }
+    }
     return names;
+}
+
+// The first web view shown in the tree below `node`.
+engine::WebView* shownWebView(engine::Node* node) {
+    if (node == nullptr || !node->isVisible()) {
+        return nullptr;
+    }
+    if (auto* view = dynamic_cast<engine::WebView*>(node)) {
+        return view;
+    }
+    for (engine::Node* child : node->getChildren()) {
+        if (engine::WebView* view = shownWebView(child)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// A script literal of the text: nothing in it can end the string or the script.
+std::string scriptString(const std::string& text) {
+    std::string literal = "\"";
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c == '"' || c == '\\' || c == '\'' || c == '<' || c == '>' || c == '&') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            literal += escaped;
+        } else {
+            literal += static_cast<char>(c);
+        }
+    }
+    return literal + "\"";
+}
+
+// Clicks the page's button (or link) whose text or label is, or holds, the name.
+std::string pageTapScript(const std::string& name) {
+    return "(function (name) {"
+           "  var found = null;"
+           "  document.querySelectorAll('button, a, [onclick], [role=button]').forEach(function (e) {"
+           "    var text = (e.textContent || '').trim();"
+           "    var label = e.getAttribute('aria-label') || e.getAttribute('title') || '';"
+           "    if (found === null && !e.hidden && (label === name || text === name ||"
+           "        text.indexOf(name) >= 0)) { found = e; }"
+           "  });"
+           "  if (found !== null) { found.click(); }"
+           "  return found !== null;"
+           "})(" +
+           scriptString(name) + ")";
 }
 
 bool cardNumber(const std::string& text, int& number) {
@@ -92,23 +148,45 @@ bool ScreenCommands::run(const Command& command) {
             return locate(command.text);
         case Kind::Screenshot:
             return screenshot(command.text);
+        case Kind::What: {
+            const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+            say(ScreenQuery::sceneName(scene) + " shows " +
+                joined(ScreenQuery::tappableNames(scene)));
+            return true;
+        }
         default:
             return true;
     }
 }
 
 bool ScreenCommands::tapName(const std::string& name) {
-    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     const engine::Node* node = ScreenQuery::findTappable(scene, name);
+    engine::WebView* page = node == nullptr ? shownWebView(scene) : nullptr;
+    if (page != nullptr) {
+        // a button of the page, as a finger on it would press it
+        say("tap \"" + name + "\" in the page " + page->getCurrentURL());
+        page->evaluateJS(pageTapScript(name));
+        return true;
+    }
     if (node == nullptr) {
         say("nothing on " + ScreenQuery::sceneName(scene) + " shows \"" + name +
             "\"; it shows " + joined(ScreenQuery::tappableNames(scene)));
         return false;
     }
-    const engine::Vec2 at = ScreenQuery::nodeToFrame(node);
+    // where it shows, not where another button lies over it
+    const engine::Vec2 point = ScreenQuery::uncoveredPoint(scene, node);
+    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    engine::Vec2 at = point;
+    if (view != nullptr) {
+        const engine::Size frame = view->getFrameSize();
+        const engine::Size design = view->getDesignResolutionSize();
+        at = {(point.x - design.width / 2) * view->getScaleX() + frame.width / 2,
+              frame.height / 2 - (point.y - design.height / 2) * view->getScaleY()};
+    }
     say("tap \"" + name + "\" at " + std::to_string(static_cast<int>(at.x)) + ", " +
         std::to_string(static_cast<int>(at.y)));
-    engine::Director::getInstance()->getTouchDispatcher()->tapNode(node);
+    engine::Director::getInstance()->getTouchDispatcher()->tap(point);
     return true;
 }
 
@@ -192,21 +270,23 @@ bool ScreenCommands::snapshot(const std::string& file) {
 bool ScreenCommands::isPlaying(const std::string& what) {
     std::vector<std::string> started = m_audio->takeStarted();
     m_played.insert(m_played.end(), started.begin(), started.end());
-    std::vector<std::string> heard = m_audio->playing();
-    heard.insert(heard.end(), m_played.begin(), m_played.end());
     int number = -1;
     const std::vector<std::string> names =
         cardNumber(what, number) ? filesOfCard(number) : std::vector<std::string>{what};
-    for (const std::string& path : heard) {
+    auto matches = [&names](const std::string& path) {
         const std::string file = fs::path(path).filename().string();
-        for (const std::string& name : names) {
-            if (file == name || path == name) {
-                m_played.clear();
-                return true;
-            }
-        }
+        return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return file == name || path == name;
+        });
+    };
+    // what was heard up to the audio expected is used up; what came after it stays
+    auto heard = std::find_if(m_played.begin(), m_played.end(), matches);
+    if (heard != m_played.end()) {
+        m_played.erase(m_played.begin(), heard + 1);
+        return true;
     }
-    return false;
+    const std::vector<std::string> playing = m_audio->playing();
+    return std::any_of(playing.begin(), playing.end(), matches);
 }
 
 bool ScreenCommands::holds(const Command& command) {

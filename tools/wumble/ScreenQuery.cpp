@@ -118,6 +118,48 @@ const engine::Node* ScreenQuery::findTappable(const engine::Scene* scene, const 
     return touchable != nullptr ? touchable : plain;
 }
 
+engine::Vec2 ScreenQuery::uncoveredPoint(const engine::Scene* scene, const engine::Node* node) {
+    const engine::Rect box = node->getWorldBoundingBox();
+    // the node that takes touches at the point: the one drawn last whose box holds it
+    auto frontmostAt = [scene](const engine::Vec2& point) {
+        const Node* front = nullptr;
+        walkShown(scene, [&](const Node* shown) {
+            if (takesTouches(shown) && shown->getWorldBoundingBox().containsPoint(point)) {
+                front = shown;
+            }
+        });
+        return front;
+    };
+    auto related = [node](const Node* other) {
+        for (const Node* up = other; up != nullptr; up = up->getParent()) {
+            if (up == node) {
+                return true;
+            }
+        }
+        for (const Node* up = node; up != nullptr; up = up->getParent()) {
+            if (up == other) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const engine::Vec2 centre = box.getCenter();
+    if (related(frontmostAt(centre))) {
+        return centre;
+    }
+    constexpr int kSteps = 6;
+    for (int row = 1; row < kSteps; ++row) {
+        for (int column = 1; column < kSteps; ++column) {
+            const engine::Vec2 point(box.getMinX() + box.size.width * column / kSteps,
+                                     box.getMinY() + box.size.height * row / kSteps);
+            if (related(frontmostAt(point))) {
+                return point;
+            }
+        }
+    }
+    return centre;
+}
+
 std::vector<std::string> ScreenQuery::tappableNames(const engine::Scene* scene) {
     std::vector<std::string> found;
     walkShown(scene, [&](const Node* node) {

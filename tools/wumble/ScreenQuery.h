@@ -24,6 +24,10 @@ public:
     // of an empty edit box. Nodes that take touches win over plain pictures and texts.
     // Null when nothing shows it.
     static const engine::Node* findTappable(const engine::Scene* scene, const std::string& name);
+    // A point of the scene on the node where the node, not another in front of it, takes
+    // the touch: its centre when nothing covers that, else the first uncovered point of a
+    // grid over it; the centre when every point is covered.
+    static engine::Vec2 uncoveredPoint(const engine::Scene* scene, const engine::Node* node);
     // What findTappable could find on the scene, for a line saying what is there.
     static std::vector<std::string> tappableNames(const engine::Scene* scene);
 
