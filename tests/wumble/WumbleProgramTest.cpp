@@ -165,9 +165,9 @@ TEST(WumbleProgram, TheEndOfTheInputWaitsForTheWorkAlreadyStarted) {
         std::vector<std::string> arguments = {"--data", data, "--fresh"};
         if (!piped) {
             arguments.push_back("--script");
-            arguments.push_back(writeScript("nfc 104\n"));
+            arguments.push_back(writeScript("login demo\nnfc 104\n"));
         }
-        const ProgramRun run = runProgram(withSink(arguments), piped ? "nfc 104\n" : "");
+        const ProgramRun run = runProgram(withSink(arguments), piped ? "login demo\nnfc 104\n" : "");
         EXPECT_EQ(0, run.status);
         const int started = run.lineOf("started " + data);
         ASSERT_NE(-1, started) << run.output;
@@ -187,7 +187,7 @@ TEST(WumbleProgram, AnUnknownCardPrintsOneLineOfTheProgramsOwn) {
 TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIsOn) {
     const std::string data = testsupport::makeTempDir("unreachable");
     // the catalogue comes from the local service once
-    ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script", writeScript("")}))
+    ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script", writeScript("login demo\n")}))
                      .status);
     const std::string service = "http://127.0.0.1:" + std::to_string(closedPort());
     const ProgramRun run = runProgram(withSink(
@@ -211,11 +211,11 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
     local.setFault("/api/card/app/list.do", service::Fault::serverError());
     const ProgramRun run = runProgram(
         withSink({"--data", testsupport::makeTempDir("status"), "--fresh", "--service",
-                  local.baseUrl(), "--quiet", "--script", writeScript("")}),
+                  local.baseUrl(), "--quiet", "--script", writeScript("login demo\n")}),
         "", "WUMBLE_PASSWORD=" + quoted(local.samplePassword()));
     local.stop();
     EXPECT_EQ(0, run.status);
-    EXPECT_TRUE(run.has("signed in as")) << run.output;
+    EXPECT_TRUE(run.has("signed in; now on")) << run.output;
     EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service answered HTTP "
                                "status 500 to " + local.baseUrl() + "/api/card/app/list.do"))
         << run.output;
@@ -223,7 +223,7 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
 }
 
 TEST(WumbleProgram, QuietLeavesOnlyTheProgramsOwnLines) {
-    const std::string script = writeScript("nfc 104\n");
+    const std::string script = writeScript("login demo\nnfc 104\n");
     const ProgramRun loud = runProgram(withSink({"--data", testsupport::makeTempDir("loud"), "--fresh",
                                           "--script", script}));
     EXPECT_GT(loud.linesWith("E/main: "), 0);
@@ -275,7 +275,8 @@ TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesThe
     const std::string data = testsupport::makeTempDir("met");
     const ProgramRun run = runProgram(withSink(
         {"--data", data, "--fresh", "--quiet", "--snapshots", folder, "--script",
-         writeScript("expect scene LoginScene\nsnapshot first.png\nnfc 104\nexpect playing 104\n"
+         writeScript("expect scene LoginScene\nsnapshot first.png\nlogin demo\nnfc 104\n"
+                     "expect playing 104\n"
                      "snapshot again/second.png\n")}));
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, run.linesWith("wumble: 2 snapshots in " + folder)) << run.output;
