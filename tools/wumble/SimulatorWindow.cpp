@@ -141,6 +141,15 @@ SimulatorWindow::~SimulatorWindow() {
     m_panel.reset();
 }
 
+void SimulatorWindow::replacePages(engine::Node* node) {
+    if (auto* page = dynamic_cast<engine::WebView*>(node)) {
+        page->setContentSize(page->getContentSize());
+    }
+    for (engine::Node* child : node->getChildren()) {
+        replacePages(child);
+    }
+}
+
 void SimulatorWindow::draw() {
     auto* director = engine::Director::getInstance();
     engine::Scene* scene = director->getRunningScene();
@@ -148,8 +157,13 @@ void SimulatorWindow::draw() {
     if (scene == nullptr || view == nullptr) {
         return;
     }
-    // the app turned the phone: its view's frame changed sides
-    m_window->setFrameSize(view->getFrameSize());
+    // the app turned the phone: its view's frame changed sides, the screen is scaled anew
+    // and a page shown over it placed again
+    const engine::Size frame = view->getFrameSize();
+    if (frame.width != m_window->frameSize().width || frame.height != m_window->frameSize().height) {
+        m_window->setFrameSize(frame);
+        replacePages(scene);
+    }
     m_renderer->drawFrame(*scene, *view);
     m_window->showFrame(m_renderer->frameSurface());
 }

@@ -17,6 +17,7 @@ class PhoneWindow;
 }
 namespace engine {
 class CairoRenderer;
+class Node;
 }
 namespace host {
 class DesktopHost;
@@ -55,6 +56,7 @@ private:
 
     SimulatorWindow() = default;
     void draw();
+    static void replacePages(engine::Node* node);
 
     std::unique_ptr<ControlPanel> m_panel;
     std::unique_ptr<desktop::PhoneWindow> m_window;
