@@ -11,8 +11,8 @@
 #include "service/AccountStore.h"
 #include "service/Catalogue.h"
 #include "service/FaultPlan.h"
-#include "service/SmsCodes.h"
 #include "service/RequestLog.h"
+#include "service/SmsCodes.h"
 
 namespace service {
 
