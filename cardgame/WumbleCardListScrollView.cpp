@@ -314,6 +314,9 @@ void WumbleCardListScrollView::onTouched(int index) {
                                             : nullptr;
     if (page == nullptr) {
         engine::log(engine::LogPriority::Error, "main", "---------> no page for card " + cardId);
+        if (firstGroup) {
+            setAppOrientation(false);  // the list stays, in landscape
+        }
         return;
     }
     engine::Director::getInstance()->replaceScene(page);

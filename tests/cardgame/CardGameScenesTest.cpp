@@ -342,6 +342,9 @@ TEST_F(CardGameScenesTest, TheGridFollowsItsCellMaths) {
     auto* tall = WumbleCardListScrollView::createWithSize(engine::Size(1000, 800), "ABC");
     EXPECT_FLOAT_EQ(tall->cardPicture(0)->getPositionY(), 439 - 102 - 1 + (800 - 439) - 11);
 
+    settle(2);
+    EXPECT_TRUE(m_host->downloads().empty());  // cards without a cover URL download nothing
+
     // a group without cards is an empty grid
     auto* empty = WumbleCardListScrollView::createWithSize(engine::Size(1000, 300), "earth");
     ASSERT_NE(empty, nullptr);
@@ -397,6 +400,16 @@ TEST_F(CardGameScenesTest, TapsOpenTheCardUnderTheirStartAndDragsOrGapsOpenNothi
         EXPECT_EQ(hostCalls("ChangePort") > 0, animal) << group;
         settle(2);
     }
+}
+
+TEST_F(CardGameScenesTest, ACardWithoutAPageLeavesTheListInLandscape) {
+    cards("animal", 1);
+    auto* list = show(WumbleCardListScene::createScene("animal"));
+    list->grid()->onTouched(0);  // no page creator installed
+    settle(2);
+    EXPECT_EQ(running<WumbleCardListScene>(), list);
+    EXPECT_EQ(hostCalls("ChangePort"), 1u);
+    EXPECT_EQ(hostCalls("ChangeLand"), 1u);
 }
 
 TEST_F(CardGameScenesTest, CoversDownloadOneAfterTheOtherAndLeavingStopsThem) {
