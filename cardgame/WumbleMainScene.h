@@ -1,6 +1,7 @@
-// Main thread only: card reports, answers and download completions are handed to the main
-// thread before they enter the scan flow, so its process-wide state needs no lock. The main
-// thread runs them while the app is in the background too.
+// Main thread only, except refreshSource, which runs on a download's worker thread and hands
+// its change to the main thread. Card reports, answers and download completions are handed to
+// the main thread before they enter the scan flow, so its process-wide state needs no lock. The
+// main thread runs them while the app is in the background too.
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,8 @@ class Label;
 class Sprite;
 }  // namespace engine
 
-// The card game's home. The scan flow lives here: a card laid on the phone or on the reader
+// The card game's home: the user's head picture and name, the group buttons, the reader and
+// NFC icons. The scan flow lives here too: a card laid on the phone or on the reader
 // becomes a card number, the card's audio list comes from memory, the local store or the web
 // service, and one of its audios plays, downloaded first when it is not on the device.
 // Once registered, the flow's listeners stay for the rest of the process, whatever scene shows.

@@ -227,7 +227,6 @@ void WumbleMainScene::addGroupButtons() {
     product->setPosition(origin.x + visible.width / 2, origin.y + productHeight * s / 2);
     addChild(product);
 
-    const auto& groups = DataCardBatchInfo::s_batchIdList;
     for (int i = 0; i < kGroupButtonCount; ++i) {
         engine::Button* button = frameButton(kGroupFrames[i]);
         m_groupButtons.push_back(button);
@@ -241,10 +240,11 @@ void WumbleMainScene::addGroupButtons() {
         button->setTag(i);
         touchAnswer(
             button,
-            [this, &groups](engine::Ref* sender) {
+            [this](engine::Ref* sender) {
                 if (!m_enabled) {
                     return;
                 }
+                const auto& groups = DataCardBatchInfo::s_batchIdList;
                 const int tag = static_cast<engine::Button*>(sender)->getTag();
                 if (tag < 0 || static_cast<size_t>(tag) >= groups.size()) {
                     return;

@@ -110,6 +110,7 @@ private:
     void sendListed(const std::string& path, const std::map<std::string, std::string>* fields,
                     const std::string& groupId, Merge merge, Failure failure);
 
+    static std::mutex& batchListMutex();
     static bool mergeGroups(const std::string& body);
     static bool mergeBatches(const std::shared_ptr<Pass>& pass, int generation,
                              const std::string& body);

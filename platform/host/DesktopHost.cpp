@@ -86,7 +86,10 @@ void DesktopHost::installContract() {
             return d.readers;
         });
         for (const auto& [id, name] : readers) {
-            m_thread.post([id, name] { callNative(natives::kScanedDevice, {id, name}); });
+            // named copies: clang 14 cannot capture structured bindings
+            m_thread.post([readerId = id, readerName = name] {
+                callNative(natives::kScanedDevice, {readerId, readerName});
+            });
         }
         return CallResult{};
     });

@@ -186,9 +186,12 @@ TEST_F(CardGameScenesTest, ProcessWideListenersAreMadeOnceAndTheScenesOwnGoWithI
     EXPECT_EQ(NFCDeviceListener::listenerCount(), nfc);
     EXPECT_EQ(hostCalls("listen"), phoneBindings + 1);  // the reader is listened to per home
     ASSERT_NE(second->nfcButton(), nullptr);
-    EXPECT_EQ(second->nfcButton()->getShownImage(), "wumble_home_icon_nfc_off.png");
 
-    // an NFC state report on a host thread changes the icon on the main thread
+    // an NFC state report on a host thread changes the icon on the main thread (the state is
+    // process-wide: it is switched off first, whatever an earlier case left)
+    m_host->fireAndWait(host::natives::kNFCStateChange, {0});
+    settle(2);
+    EXPECT_EQ(second->nfcButton()->getShownImage(), "wumble_home_icon_nfc_off.png");
     m_host->fireAndWait(host::natives::kNFCStateChange, {1});
     settle(2);
     EXPECT_EQ(second->nfcButton()->getShownImage(), "wumble_home_icon_nfc_on.png");
@@ -438,6 +441,25 @@ TEST_F(CardGameScenesTest, CoversDownloadOneAfterTheOtherAndLeavingStopsThem) {
     }
 }
 
+TEST_F(CardGameScenesTest, AGridLetGoWithoutLeavingByItsButtonsIsNotReachedByItsDownload) {
+    cards("earth", 2, std::string(kBase) + "/covers/g");
+    m_host->serveFile(std::string(kBase) + "/covers/g0.png", picture());
+    m_host->serveFile(std::string(kBase) + "/covers/g1.png", picture());
+    m_host->holdReplies(true);
+    {
+        auto* grid = WumbleCardListScrollView::createWithSize(engine::Size(600, 300), "earth");
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(WumbleCardListScrollView::runningDownloads(), 1u);
+    }
+    settle(2);  // the grid had no parent: the frame lets it go, as another scene would
+    EXPECT_EQ(WumbleCardListScrollView::cancelledDownloads(), 1u);
+    m_host->releaseReplies();
+    m_host->holdReplies(false);
+    settle(3);
+    EXPECT_EQ(m_host->downloads().size(), 1u);  // nothing further was started
+    EXPECT_EQ(WumbleCardListScrollView::cancelledDownloads(), 0u);
+}
+
 TEST_F(CardGameScenesTest, AFailedCoverKeepsItsPlaceholderAndTheNextOneLoads) {
     cards("ABC", 2, std::string(kBase) + "/covers/b");
     m_host->serveFile(std::string(kBase) + "/covers/b1.png", "png");  // b0 is not served
@@ -500,6 +522,10 @@ TEST_F(CardGameScenesTest, ThePairingSceneListsEachDeviceOnceAndConnectsTheOneTa
         EXPECT_EQ(pairing->deviceButton(tag)->getTag(), static_cast<int>(tag));
     }
 
+    // the spots are random and may overlap: set apart, so that the tap finds the button meant
+    for (size_t tag = 0; tag < 3; ++tag) {
+        pairing->deviceButton(tag)->setPosition(60 + 150 * static_cast<float>(tag), 60);
+    }
     tap(pairing->deviceButton(1));
     const auto connects = m_host->callsTo("connect");
     ASSERT_EQ(connects.size(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/Helpers.h"
 #include "assetgen/AssetPaths.h"
 #include "bridge/HostCallbacks.h"
+#include "bridge/NetWorkStateListener.h"
 #include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
@@ -87,6 +89,8 @@ class UpdateSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::LogBuffer::clear();
+        // connectivity is process-wide: each case starts before the host's first report
+        NetWorkStateListener::report(NetWorkStateListener::NetUnknown);
         m_host = std::make_shared<host::TestHost>();
         host::installHost(m_host);
         hostcallbacks::registerAll();
@@ -295,6 +299,21 @@ TEST_F(UpdateSceneTest, WithoutANetworkACompletedCheckStartsTheGameFromTheStore)
     EXPECT_TRUE(m_host->requests().empty());
     EXPECT_EQ(DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).date,
               stamped);
+}
+
+TEST_F(UpdateSceneTest, ACheckStampedInTheFutureIsNoRecentCheck) {
+    // a completed check whose stamp lies ahead: the clock was set back since
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(
+        DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, true, 0)));
+    ASSERT_TRUE(DataBase::instance()->exec("UPDATE table_key_value SET date=? WHERE _key=?",
+                                           {static_cast<long long>(std::time(nullptr)) + 3600,
+                                            std::string(WumbleUpdateScene::s_checkUpdateKey)}));
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_FALSE(m_host->requests().empty());  // checked again
+    EXPECT_FALSE(DataTableCard::instance()->find("a1").id.empty());
 }
 
 TEST_F(UpdateSceneTest, WithoutANetworkBeforeAnyCheckItWaitsAndTheNetworkStartsTheCheck) {
