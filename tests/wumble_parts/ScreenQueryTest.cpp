@@ -50,6 +50,7 @@ TEST(ScreenCommandLines, AreReadWithTheirPointsNamesAndTexts) {
         {"type", Kind::Type, ""},
         {"key return", Kind::Key, "return"},
         {"key backspace", Kind::Key, "backspace"},
+        {"key clear", Kind::Key, "clear"},
         {"snapshot \"01 login.png\"", Kind::Snapshot, "01 login.png"},
         {"snapshot shots/menu.png", Kind::Snapshot, "shots/menu.png"},
         {"screenshot window.png", Kind::Screenshot, "window.png"},

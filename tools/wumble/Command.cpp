@@ -84,6 +84,7 @@ const char* Command::help() {
            "  tap NAME              tap the button, picture or text shown by that name\n"
            "  type TEXT             type into the edit box that has the focus\n"
            "  key return|backspace  press that key on the phone's keyboard\n"
+           "  key clear             backspace until the focused field is empty\n"
            "  snapshot FILE         draw the running scene, web page included, into FILE (PNG;\n"
            "                        a relative FILE goes into the --snapshots folder)\n"
            "  what                  name the running scene and what on it can be tapped\n"
@@ -230,8 +231,8 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         command.kind = Kind::Type;
         command.text = *text;
     } else if (verb == "key") {
-        if (!arguments(1) || (w[1] != "return" && w[1] != "backspace")) {
-            error = "key return or key backspace";
+        if (!arguments(1) || (w[1] != "return" && w[1] != "backspace" && w[1] != "clear")) {
+            error = "key return, key backspace or key clear";
             return std::nullopt;
         }
         command.kind = Kind::Key;

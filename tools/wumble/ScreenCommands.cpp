@@ -135,8 +135,20 @@ bool ScreenCommands::run(const Command& command) {
             }
             return true;
         case Kind::Key: {
-            const bool done = command.text == "return" ? engine::EditBox::pressReturnOnFocused()
-                                                       : engine::EditBox::deleteBackwardOnFocused();
+            bool done = false;
+            if (command.text == "return") {
+                done = engine::EditBox::pressReturnOnFocused();
+            } else if (command.text == "backspace") {
+                done = engine::EditBox::deleteBackwardOnFocused();
+            } else {
+                // as many backspaces as the field has letters (bounded: a field keeps few)
+                done = engine::EditBox::getFocused() != nullptr;
+                for (int press = 0; press < 1000 && engine::EditBox::getFocused() != nullptr &&
+                                    !engine::EditBox::getFocused()->getText().empty();
+                     ++press) {
+                    engine::EditBox::deleteBackwardOnFocused();
+                }
+            }
             if (!done) {
                 say("no edit box has the focus: tap one first");
             }
