@@ -10,6 +10,7 @@
 #include "ReportingAudioBackend.h"
 #include "SceneSnapshot.h"
 #include "ScreenQuery.h"
+#include "desktop/WebKitWebViewBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/nodes/Node.h"
@@ -178,6 +179,10 @@ bool ScreenCommands::tapName(const std::string& name) {
     if (page != nullptr) {
         // a button of the page, as a finger on it would press it
         say("tap \"" + name + "\" in the page " + page->getCurrentURL());
+        if (dynamic_cast<desktop::WebKitWebViewBackend*>(page->getBackend()) == nullptr) {
+            say("no display: the page is not shown by a browser, and its buttons do nothing "
+                "(run under xvfb-run)");
+        }
         page->evaluateJS(pageTapScript(name));
         return true;
     }
