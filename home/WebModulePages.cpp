@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/Helpers.h"
+#include "base/BoundedJson.h"
 #include "net/UrlOrigin.h"
 #include "store/DataCardBatchInfo.h"
 
@@ -109,11 +110,47 @@ bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl) {
 
 std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token) {
     return "window.quillmoorGame = true;"
-           "window.domainName = \"" +
-           serviceBaseUrl +
-           "\";"
-           "window.quillmoorToken=function(){return \"" +
-           token + "\";};if(window.quillmoorInit){ window.quillmoorInit();}";
+           "window.domainName = " +
+           quoted(serviceBaseUrl) +
+           ";"
+           "window.quillmoorToken=function(){return " +
+           quoted(token) + ";};if(window.quillmoorInit){ window.quillmoorInit();}";
+}
+
+bool isCallbackName(const std::string& name) {
+    // words that are no identifier: "import(...)" would load a script, "new" and the like
+    // change what the call does
+    static const char* const kReserved[] = {
+        "await",    "break",   "case",       "catch",     "class",    "const",  "continue",
+        "debugger", "default", "delete",     "do",        "else",     "enum",   "export",
+        "extends",  "false",   "finally",    "for",       "function", "if",     "implements",
+        "import",   "in",      "instanceof", "interface", "let",      "new",    "null",
+        "package",  "private", "protected",  "public",    "return",   "static", "super",
+        "switch",   "this",    "throw",      "true",      "try",      "typeof", "var",
+        "void",     "while",   "with",       "yield",
+    };
+    // ASCII only, whatever the locale says a letter is
+    auto startsName = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    };
+    auto continuesName = [&](char c) { return startsName(c) || (c >= '0' && c <= '9'); };
+    const std::vector<std::string> segments = split(name, ".");
+    for (const std::string& segment : segments) {
+        if (segment.empty() || !startsName(segment[0])) {
+            return false;
+        }
+        for (char c : segment) {
+            if (!continuesName(c)) {
+                return false;
+            }
+        }
+    }
+    for (const char* word : kReserved) {
+        if (segments[0] == word) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string quoted(const std::string& text) {
@@ -122,8 +159,7 @@ std::string quoted(const std::string& text) {
 
 std::string answerArgument(const std::string& answer) {
     rapidjson::Document document;
-    document.Parse(answer.c_str(), answer.size());
-    if (document.HasParseError()) {
+    if (!base::parseBoundedJson(document, answer)) {
         return quoted(answer);
     }
     // valid JSON is a script expression once the two separators inside its texts are escaped

@@ -28,12 +28,18 @@ std::string detailPageUrl(const ModuleDirectory& module, const std::string& card
 // and the service's address are given to.
 bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl);
 
-// The globals every trusted page is given when it has finished loading.
+// The globals every trusted page is given when it has finished loading; the address and the
+// token are written as script strings, whatever they hold.
 std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token);
+
+// A function a page names for us to call: a plain script identifier ("onEnd") or a dotted path
+// of them ("app.audio.onEnd"). Nothing else may reach a script we run.
+bool isCallbackName(const std::string& name);
 
 // `text` as a JavaScript string literal, double-quoted.
 std::string quoted(const std::string& text);
-// An answer as a JavaScript argument: JSON as the value it spells, anything else as text.
+// An answer as a JavaScript argument: JSON as the value it spells, anything else (also JSON
+// nested too deep, or holding a raw NUL) as text.
 std::string answerArgument(const std::string& answer);
 
 }  // namespace webmodule

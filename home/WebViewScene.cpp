@@ -153,8 +153,9 @@ void WebViewScene::startLoadingAnimation() {
 
 void WebViewScene::onPageFinished(const std::string& url) {
     const std::string base = Http::serviceBaseUrl();
-    // a page from anywhere else learns neither the token nor where the service is
-    if (webmodule::isTrustedPage(url, base)) {
+    // a page from anywhere else learns neither the token nor where the service is; the view
+    // may already be on its way to such a page when an earlier one reports its end
+    if (webmodule::isTrustedPage(url, base) && isOnOurPage()) {
         m_webView->evaluateJS(webmodule::injectedGlobals(base, Http::token.get()));
     }
     if (m_firstLoad) {
@@ -187,11 +188,21 @@ void WebViewScene::handleBridgeUrl(const std::string& url) {
     if (url.rfind(prefix, 0) != 0) {
         return;
     }
+    // a page from elsewhere may only leave the module
+    const bool ourPage = isOnOurPage();
     for (const std::string& command : split(url.substr(prefix.size()), ";")) {
+        if (!ourPage && command != "back") {
+            continue;
+        }
         if (handleCommand(command) == Next::StopUrl) {
             return;
         }
     }
+}
+
+bool WebViewScene::isOnOurPage() const {
+    return m_webView != nullptr &&
+           webmodule::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl());
 }
 
 WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
@@ -220,6 +231,11 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
     }
     if (name == "playAudio") {
         if (count == 3) {
+            // the name is called later in a page that knows the token: a name, or nothing
+            if (!parts[2].empty() && !webmodule::isCallbackName(parts[2])) {
+                refused(name);
+                return Next::StopUrl;
+            }
             playAudio(urlRepair(parts[1]), parts[2]);
         } else if (count == 2) {
             playAudio(urlRepair(parts[1]), "");
@@ -241,13 +257,22 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
         if (count < 4) {
             return Next::StopUrl;
         }
-        // the service answers with the user's token behind it: only the app's own pages ask
-        if (webmodule::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl())) {
-            callWebService(parts);
+        for (size_t i = 2; i <= 3; ++i) {
+            if (!parts[i].empty() && !webmodule::isCallbackName(parts[i])) {
+                refused(name);
+                return Next::Command;
+            }
         }
+        callWebService(parts);
         return Next::Command;
     }
     return Next::Command;
+}
+
+void WebViewScene::refused(const std::string& command) {
+    // the name itself is the page's text: it stays out of the log
+    engine::log(engine::LogPriority::Error, "main",
+                "---------> " + command + " refused: its callback is no function name");
 }
 
 void WebViewScene::back() {
@@ -329,8 +354,9 @@ void WebViewScene::answerPage(const std::shared_ptr<RequestBook>& requests,
 void WebViewScene::postScript(const engine::WeakPtr<WebViewScene>& scene, std::string script) {
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
         [scene, script = std::move(script)] {
+            // the page may have changed since the script was made: it runs only on ours
             WebViewScene* target = scene.get();
-            if (target != nullptr && target->isCurrentModule() && target->m_webView != nullptr) {
+            if (target != nullptr && target->isCurrentModule() && target->isOnOurPage()) {
                 target->m_webView->evaluateJS(script);
             }
         });

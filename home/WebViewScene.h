@@ -2,6 +2,7 @@
 // and ended audio, which run where those are delivered.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ public:
         std::string failureCallback;
     };
     using AudioCallback = std::function<void(DataFileInfo)>;
+
+    // A module's audio larger than this is not kept: a page names any URL it likes.
+    static constexpr std::uintmax_t kMaxAudioBytes = 50 * 1024 * 1024;
 
     static WebViewScene* create();
     // dir: the module directory, or the card group when param (a card id) is given. Null
@@ -104,6 +108,9 @@ private:
     std::string sheetFile() const;
     // The scene is the module shown and has not been left.
     bool isCurrentModule() const;
+    // The page shown is one of the app's own or one of the service's.
+    bool isOnOurPage() const;
+    static void refused(const std::string& command);
 
     static void answerPage(const std::shared_ptr<RequestBook>& requests,
                            const engine::WeakPtr<WebViewScene>& scene, Http* request,

@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "app/Helpers.h"
 #include "bridge/PhoneStateListener.h"
@@ -19,6 +21,13 @@ namespace {
 bool isRecorded(const DataFileInfo& file) {
     return !file.fileId.empty() && !file.fileName.empty() &&
            engine::FileUtils::getInstance()->isFileExist(fullFilePath(file.fileName));
+}
+
+// A downloaded file past the size a module's audio may have.
+bool isOversized(const DataFileInfo& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fullFilePath(file.fileName), error);
+    return !error && size > WebViewScene::kMaxAudioBytes;
 }
 
 }  // namespace
@@ -128,6 +137,15 @@ void WebViewScene::loadAudio(const std::string& url, AudioCallback callback) {
 }
 
 void WebViewScene::onDownloadFinished(Http* request, const DataFileInfo& file) {
+    if (isOversized(file)) {
+        // neither kept nor played: the file and its record go, as after a failed download
+        engine::log(engine::LogPriority::Error, "main",
+                    "---------> a module's audio is larger than " + std::to_string(kMaxAudioBytes) +
+                        " bytes; not kept");
+        DataTableFile::instance()->remove(file);
+        onDownloadFailed(request, file);
+        return;
+    }
     AudioCallback callback;
     {
         std::lock_guard<std::mutex> lock(sm_downloadMutex);

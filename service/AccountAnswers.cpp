@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "base/BoundedJson.h"
 #include "service/FileFolder.h"
 #include "service/SampleData.h"
 
@@ -78,9 +79,7 @@ bool parseData(const ServiceRequest& request, rapidjson::Document& data) {
     if (request.field("userType") != kGameUser) {
         return false;
     }
-    std::string text = request.field("data");
-    data.Parse(text.c_str(), text.size());
-    return !data.HasParseError() && data.IsObject();
+    return base::parseBoundedJson(data, request.field("data")) && data.IsObject();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kTokenBytes = 32;
+constexpr std::size_t kDigestBytes = std::tuple_size<AccountStore::TokenDigest>::value;
 
 std::string toHex(const unsigned char* bytes, std::size_t size) {
     static const char* const kHex = "0123456789abcdef";
@@ -48,11 +49,15 @@ std::string newUserId() {
     return id;
 }
 
+AccountStore::TokenDigest sha256(const std::string& text) {
+    AccountStore::TokenDigest digest{};
+    EVP_Digest(text.data(), text.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
+    return digest;
+}
+
 std::string sha256Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    return toHex(digest, length);
+    AccountStore::TokenDigest digest = sha256(text);
+    return toHex(digest.data(), digest.size());
 }
 
 }  // namespace
@@ -72,8 +77,21 @@ std::string AccountStore::hashPassword(const std::string& password, const std::s
 
 std::string AccountStore::newSession(Data& data, const std::string& userId,
                                      std::chrono::seconds lifetime) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!data.issued.empty()) {
+        auto oldest = data.tokens.find(toHex(data.issued.front().data(), kDigestBytes));
+        if (oldest != data.tokens.end()) {
+            if (oldest->second.expiresAt > now) {
+                break;
+            }
+            data.tokens.erase(oldest);
+        }
+        data.issued.pop_front();
+    }
     std::string token = randomHex(kTokenBytes);
-    data.tokens[sha256Hex(token)] = Token{userId, std::chrono::steady_clock::now() + lifetime};
+    TokenDigest digest = sha256(token);
+    data.tokens[toHex(digest.data(), digest.size())] = Token{userId, now + lifetime};
+    data.issued.push_back(digest);
     return token;
 }
 
@@ -225,6 +243,10 @@ std::optional<AccountStore::Session> AccountStore::issueSession(const std::strin
         session.token = newSession(data, userId, m_settings.tokenLifetime);
         return session;
     });
+}
+
+std::size_t AccountStore::sessionCount() const {
+    return m_data.with([](const Data& data) { return data.tokens.size(); });
 }
 
 std::optional<AccountStore::Profile> AccountStore::updateProfile(

@@ -1,7 +1,10 @@
 // Any thread.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +32,8 @@ public:
     };
 
     enum class Result { Ok, NotFound, WrongPassword, AlreadyExists, Invalid };
+    // SHA-256 of a token
+    using TokenDigest = std::array<unsigned char, 32>;
 
     struct Settings {
         int hashIterations = 100000;
@@ -58,6 +63,8 @@ public:
     void expireAllTokens();
     // A session for an existing account without its password (for the tools and tests).
     std::optional<Session> issueSession(const std::string& userId);
+    // The sessions held, expired ones not yet let go of included.
+    std::size_t sessionCount() const;
 
     // The changed profile, or nothing when the account does not exist.
     std::optional<Profile> updateProfile(const std::string& userId,
@@ -80,9 +87,13 @@ private:
         std::unordered_map<std::string, std::string> byMobile;
         std::unordered_map<std::string, std::string> byExternalId;
         std::unordered_map<std::string, Token> tokens;  // by the token's SHA-256
+        // the keys of `tokens`, as digests, in the order issued, which, all living equally
+        // long, is the order they expire in; one whose token has gone waits for its turn
+        std::deque<TokenDigest> issued;
     };
 
     std::string hashPassword(const std::string& password, const std::string& salt) const;
+    // Lets go of the expired sessions first, so that they never pile up.
     static std::string newSession(Data& data, const std::string& userId,
                                   std::chrono::seconds lifetime);
 

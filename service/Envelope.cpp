@@ -22,12 +22,15 @@ int hexValue(char c) {
     return -1;
 }
 
-std::string percentDecoded(const std::string& text) {
+// A "%" that starts no escape stays as it is.
+std::string formDecoded(const std::string& text) {
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
+        if (text[i] == '+') {
+            decoded += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
             decoded += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -41,16 +44,16 @@ std::string percentDecoded(const std::string& text) {
 
 void ServiceRequest::addFields(const std::string& text) {
     std::size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && fields.size() < kMostFields) {
         std::size_t end = text.find('&', start);
         if (end == std::string::npos) {
             end = text.size();
         }
         std::string pair = text.substr(start, end - start);
         std::size_t equals = pair.find('=');
-        std::string name = percentDecoded(pair.substr(0, equals));
+        std::string name = formDecoded(pair.substr(0, equals));
         std::string value =
-            equals == std::string::npos ? std::string() : percentDecoded(pair.substr(equals + 1));
+            equals == std::string::npos ? std::string() : formDecoded(pair.substr(equals + 1));
         if (!name.empty()) {
             fields.emplace(std::move(name), std::move(value));
         }

@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,10 +23,13 @@ struct ServiceRequest {
     // The field's text, or empty when it is absent.
     std::string field(const std::string& name) const;
 
-    // Adds the fields of a form body or a query ("a=1&b=2"). The app sends its fields
-    // unescaped, so a value runs from the first "=" to the next "&" and may hold "=",
-    // "+" and spaces as they are; "%XX" is decoded. The first of repeated fields counts.
+    // Adds the fields of a form body or a query ("a=1&b=2"), decoded as
+    // application/x-www-form-urlencoded: "+" is a space and "%XX" the byte it names. A value
+    // runs from the first "=" to the next "&", so an unescaped one may still hold "=", spaces
+    // and quotes as they are. The first of repeated fields counts; past kMostFields fields
+    // the rest is not read (a whole body of tiny fields would take many times its size).
     void addFields(const std::string& text);
+    static constexpr std::size_t kMostFields = 1000;
     bool has(const std::string& name) const { return fields.count(name) != 0; }
 };
 

@@ -9,23 +9,22 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "base/Guarded.h"
 #include "service/AccountAnswers.h"
 #include "service/CatalogueAnswers.h"
 #include "service/Envelope.h"
 #include "service/FileFolder.h"
-#include "base/Guarded.h"
 #include "service/SampleData.h"
 
 namespace service {
 
 namespace {
 
-constexpr std::size_t kKeptRequests = 2000;
 constexpr std::size_t kMaxRequestBody = 1 << 20;
 
 // Lets a delayed answer wait without holding up stop().
@@ -83,10 +82,6 @@ std::string bearerToken(const httplib::Request& request) {
     return token;
 }
 
-bool isSecretField(const std::string& name) {
-    return name == "userPwd" || name == "authCredential";
-}
-
 std::string contentTypeOf(const std::string& path) {
     auto endsWith = [&](const char* suffix) {
         std::string s(suffix);
@@ -119,7 +114,7 @@ struct LocalService::Impl {
     std::unordered_map<std::string, Route> routes;
     base::Guarded<std::shared_ptr<const Catalogue>> catalogue;
     FaultPlan faults;
-    base::Guarded<std::deque<RequestRecord>> records;
+    RequestLog records;
     StopSignal stopSignal;
 
     std::unique_ptr<httplib::Server> server;
@@ -190,21 +185,63 @@ struct LocalService::Impl {
         return route->second.answer(serviceRequest);
     }
 
-    void handle(const httplib::Request& request, httplib::Response& response) {
+    // The body, read here and never past the cap, however it comes: with a length,
+    // chunked or until the connection ends. Nothing when it is too long or cut short;
+    // `response` then holds the answer.
+    static std::optional<std::string> readBody(const httplib::Request& request,
+                                               httplib::Response& response,
+                                               const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLong = false;
+        auto take = [&](const char* data, std::size_t size) {
+            if (size > kMaxRequestBody - body.size()) {
+                tooLong = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        };
+        // the parts of a multipart body count against the cap too; their fields are not read
+        bool whole = request.is_multipart_form_data()
+                         ? reader([](const httplib::MultipartFormData&) { return true; }, take)
+                         : reader(take);
+        if (whole) {
+            return body;
+        }
+        // the library answers 413 itself for a declared length past the cap
+        if (tooLong || response.status == 413) {
+            response.status = 413;
+            response.set_content("Payload Too Large", "text/plain");
+        } else {
+            response.status = 400;
+            response.set_content("Bad Request", "text/plain");
+        }
+        return std::nullopt;
+    }
+
+    void handlePost(const httplib::Request& request, httplib::Response& response,
+                    const httplib::ContentReader& reader) {
+        std::optional<std::string> body = readBody(request, response, reader);
+        if (!body) {
+            record(request, ServiceRequest{}, response.status);
+            return;
+        }
+        handle(request, response, &*body);
+    }
+
+    // `body`: the POST body, null for a GET.
+    void handle(const httplib::Request& request, httplib::Response& response,
+                const std::string* body) {
         ServiceRequest serviceRequest;
         serviceRequest.path = request.path;
         std::size_t query = request.target.find('?');
         if (query != std::string::npos) {
             serviceRequest.addFields(request.target.substr(query + 1));
         }
-        if (request.method == "POST") {
+        if (body != nullptr) {
             std::string type = request.get_header_value("Content-Type");
             if (type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0) {
-                serviceRequest.addFields(request.body);
-            } else {
-                for (const auto& [name, value] : request.params) {
-                    serviceRequest.fields.emplace(name, value);
-                }
+                serviceRequest.addFields(*body);
             }
         }
         serviceRequest.bearerToken = bearerToken(request);
@@ -228,14 +265,14 @@ struct LocalService::Impl {
         }
         response.status = answer.status;
         if (failure == Fault::Failure::DropConnection) {
-            auto body = std::make_shared<std::string>(std::move(answer.body));
-            std::size_t declared = std::max<std::size_t>(body->size(), 1);
+            auto sent = std::make_shared<std::string>(std::move(answer.body));
+            std::size_t declared = std::max<std::size_t>(sent->size(), 1);
             response.set_content_provider(
                 declared, answer.contentType,
-                [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    std::size_t half = body->size() / 2;
+                [sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    std::size_t half = sent->size() / 2;
                     if (offset < half) {
-                        sink.write(body->data() + offset, half - offset);
+                        sink.write(sent->data() + offset, half - offset);
                     }
                     return false;  // cuts the connection
                 });
@@ -246,23 +283,13 @@ struct LocalService::Impl {
     }
 
     void record(const httplib::Request& request, const ServiceRequest& serviceRequest, int status) {
-        RequestRecord entry;
-        entry.method = request.method;
-        entry.path = request.path;
-        entry.bearerSent = !serviceRequest.bearerToken.empty();
-        entry.status = status;
-        for (const auto& [name, value] : serviceRequest.fields) {
-            entry.fields[name] = isSecretField(name) ? std::string("***") : value;
-        }
-        records.with([&](std::deque<RequestRecord>& kept) {
-            kept.push_back(std::move(entry));
-            if (kept.size() > kKeptRequests) {
-                kept.pop_front();
-            }
-        });
+        RequestRecord entry =
+            RequestLog::describe(request.method, request.path, serviceRequest.fields,
+                                 !serviceRequest.bearerToken.empty(), status);
         if (options.log) {
-            options.log(request.method + " " + request.path + " " + std::to_string(status));
+            options.log(RequestLog::logLine(entry));
         }
+        records.add(std::move(entry));
     }
 };
 
@@ -305,11 +332,25 @@ bool LocalService::start() {
     // one request per connection: no idle connection holds up stop()
     server.set_keep_alive_max_count(1);
     server.set_keep_alive_timeout(2);
-    auto handler = [&impl](const httplib::Request& request, httplib::Response& response) {
-        impl.handle(request, response);
-    };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
+    // a body is read only for a POST, by the handler itself: the library would read any other,
+    // chunked ones without a limit
+    server.set_pre_routing_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            if (request.method == "GET" || request.method == "HEAD" || request.method == "POST") {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            response.status = 405;
+            response.set_header("Allow", "GET, HEAD, POST");
+            response.set_content("Method Not Allowed", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    server.Get(".*", [&impl](const httplib::Request& request, httplib::Response& response) {
+        impl.handle(request, response, nullptr);
+    });
+    server.Post(".*", [&impl](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
+        impl.handlePost(request, response, reader);
+    });
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
@@ -389,19 +430,15 @@ void LocalService::clearFaults() {
 }
 
 std::vector<LocalService::RequestRecord> LocalService::requests() const {
-    return m_impl->records.with(
-        [](const auto& kept) { return std::vector<RequestRecord>(kept.begin(), kept.end()); });
+    return m_impl->records.all();
 }
 
 std::size_t LocalService::requestCount(const std::string& path) const {
-    return m_impl->records.with([&](const auto& kept) {
-        return static_cast<std::size_t>(std::count_if(
-            kept.begin(), kept.end(), [&](const RequestRecord& r) { return r.path == path; }));
-    });
+    return m_impl->records.count(path);
 }
 
 void LocalService::clearRequests() {
-    m_impl->records.with([](auto& kept) { kept.clear(); });
+    m_impl->records.clear();
 }
 
 }  // namespace service

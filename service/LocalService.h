@@ -11,6 +11,7 @@
 #include "service/AccountStore.h"
 #include "service/Catalogue.h"
 #include "service/FaultPlan.h"
+#include "service/RequestLog.h"
 
 namespace service {
 
@@ -31,20 +32,12 @@ public:
         // the catalogue endpoints answer only a signed-in user
         bool catalogueNeedsSignIn = true;
         AccountStore::Settings accounts;
-        // one line per request: method, path, status; never a field or a header. Called
-        // on the server's threads, maybe on several at once.
+        // one line per request: method, path, status (RequestLog::logLine); never a field
+        // or a header. Called on the server's threads, maybe on several at once.
         std::function<void(const std::string&)> log;
     };
 
-    // One request as the service saw it. Password fields are masked; the token is
-    // not kept, only whether one came.
-    struct RequestRecord {
-        std::string method;
-        std::string path;
-        std::map<std::string, std::string> fields;
-        bool bearerSent = false;
-        int status = 0;
-    };
+    using RequestRecord = service::RequestRecord;
 
     explicit LocalService(Options options);
     ~LocalService();  // stops
@@ -73,6 +66,7 @@ public:
     void clearFault(const std::string& path);
     void clearFaults();
 
+    // The last RequestLog::kKeptRequests requests, oldest first.
     std::vector<RequestRecord> requests() const;
     std::size_t requestCount(const std::string& path) const;
     void clearRequests();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ServiceFixture.h"
+#include "service/Envelope.h"
 
 namespace {
 
@@ -202,10 +204,11 @@ TEST_F(AccountEndpoints, ExternalSignInKeepsOneAccountPerPlatformUser) {
     }
 }
 
-// The app writes its form bodies without escaping anything.
+// Bodies written before the app escaped its fields still read as sent, as long as they hold no
+// "%" and no "+".
 TEST_F(AccountEndpoints, UnescapedFormBodiesArriveAsSent) {
     const std::string data =
-        R"({"userID": "w+1=2", "token": "a+b==", "userName": "Li Lei", "userGender": "m", )"
+        R"({"userID": "w=1", "token": "ab==", "userName": "Li Lei", "userGender": "m", )"
         R"("userIcon": "http://x/y.png?a=1"})";
     auto raw = client().Post("/user/auth/weibo/access.do", "userType=GAME_USER&data=" + data,
                              "application/x-www-form-urlencoded");
@@ -215,13 +218,54 @@ TEST_F(AccountEndpoints, UnescapedFormBodiesArriveAsSent) {
     ASSERT_TRUE(reply.json["success"].GetBool()) << raw->body;
     EXPECT_STREQ("Li Lei", reply.json["data"]["user"]["userName"].GetString());
     EXPECT_EQ(1, reply.json["data"]["user"]["userSex"].GetInt());
-    EXPECT_EQ(data, service().requests().back().fields.at("data"));
 
-    // and percent-escaped fields, as other clients send them, read the same
+    // and escaped, as the app and other clients send them, they read the same
     Reply escaped = post("/user/auth/weibo/access.do", {{"userType", "GAME_USER"}, {"data", data}});
     ASSERT_TRUE(escaped.success()) << escaped.body;
     EXPECT_STREQ(reply.json["data"]["user"]["userId"].GetString(),
                  escaped.data()["user"]["userId"].GetString());
+}
+
+TEST_F(AccountEndpoints, FormFieldsAndQueriesAreDecodedAsFormsAre) {
+    struct {
+        std::string text;
+        std::map<std::string, std::string> fields;
+    } cases[] = {
+        {"a=1&b=x+y", {{"a", "1"}, {"b", "x y"}}},
+        {"pwd=x%26userMobile%3D13900139000&userMobile=1",
+         {{"pwd", "x&userMobile=13900139000"}, {"userMobile", "1"}}},
+        {"a%2Bb=%2B%25%e4%b8%ad", {{"a+b", "+%\xe4\xb8\xad"}}},
+        {"a=100%&b=%zz&c=%4", {{"a", "100%"}, {"b", "%zz"}, {"c", "%4"}}},
+        {"a=1=2&a=3&=4&b", {{"a", "1=2"}, {"b", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        service::ServiceRequest request;
+        request.addFields(c.text);
+        EXPECT_EQ(c.fields, request.fields);
+    }
+
+    // a body of a million bytes in tiny fields: the first ones count, the rest is not read
+    std::string tiny;
+    for (int i = 0; tiny.size() < (1 << 20) - 16; ++i) {
+        tiny += "f" + std::to_string(i) + "=&";
+    }
+    service::ServiceRequest crowded;
+    crowded.addFields(tiny);
+    EXPECT_EQ(service::ServiceRequest::kMostFields, crowded.fields.size());
+    EXPECT_EQ(1u, crowded.fields.count("f0"));
+
+    // a password holding "&" and "=" stays one field on the wire, in a body and in a query
+    const std::string password = "x&userMobile=13900139000";
+    ASSERT_EQ(service::AccountStore::Result::Ok,
+              service().accounts().changePassword(kDemoMobile, password));
+    EXPECT_TRUE(post(kSignIn, {{"userMobile", kDemoMobile}, {"userPwd", password}}).success());
+    Reply viaQuery =
+        toReply(client().Post((std::string(kSignIn) + "?userMobile=" + kDemoMobile +
+                               "&userPwd=" + httplib::detail::encode_query_param(password))
+                                  .c_str(),
+                              "", "application/x-www-form-urlencoded"));
+    EXPECT_TRUE(viaQuery.success()) << viaQuery.body;
 }
 
 TEST(ServiceLog, NamesNoPasswordAndNoToken) {
