@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "TestImages.h"
 #include "engine/ui/Button.h"
 #include "engine/core/FileUtils.h"
 #include "engine/textures/ImageSize.h"
@@ -14,19 +15,10 @@
 
 namespace {
 
-// The first bytes of a PNG file: signature and header chunk, which is all we read.
-void writePngHeader(const std::string& path, uint32_t width, uint32_t height) {
-    std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
-                                        0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    for (uint32_t value : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes.push_back(static_cast<unsigned char>(value >> shift));
-        }
-    }
-    bytes.insert(bytes.end(), {8, 6, 0, 0, 0});
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+void writePicture(const std::string& path, uint32_t width, uint32_t height) {
+    // a whole picture now that sprites decode what they show
+    enginetest::writeSolidPng(path, static_cast<int>(width), static_cast<int>(height),
+                              {200, 40, 40, 255});
 }
 
 class Images : public enginetest::EngineTest {
@@ -36,8 +28,8 @@ protected:
         m_searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
         m_dir = testsupport::makeTempDir("images");
         engine::FileUtils::getInstance()->addSearchPath(m_dir);
-        writePngHeader(m_dir + "wide.png", 300, 120);
-        writePngHeader(m_dir + "pressed.png", 310, 130);
+        writePicture(m_dir + "wide.png", 300, 120);
+        writePicture(m_dir + "pressed.png", 310, 130);
         std::ofstream(m_dir + "notes.txt") << "not an image";
     }
     void TearDown() override {

@@ -38,7 +38,7 @@ void ProgramOptions::printUsage() {
         "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL]\n"
         "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
-        "              [--quiet] [--help]\n"
+        "              [--snapshot FOLDER] [--quiet] [--help]\n"
         "  --script        read the commands from FILE (default: the terminal, or what is\n"
         "                  piped in)\n"
         "  --data          the app's data folder (default: wumble-desktop in the user's\n"
@@ -54,6 +54,8 @@ void ProgramOptions::printUsage() {
         "  --assets        the folder of the app's assets (default: the source tree's)\n"
         "  --frames        run this many frames at once and leave, reading no commands\n"
         "  --no-host-view  let the app create its view, as when the host made none\n"
+        "  --snapshot      draw the first scene into FOLDER/<scene>.png; then leave unless\n"
+        "                  --script or --frames says what to run\n"
         "  --quiet         print only the program's own lines (cards, audio, errors), not the\n"
         "                  app's log or the service's requests\n"
         "  --help          print this and leave\n\n%s\n",
@@ -86,6 +88,7 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
                             : flag == "--password"   ? &options.password
                             : flag == "--script"     ? &options.script
                             : flag == "--audio-sink" ? &options.audioSink
+                            : flag == "--snapshot"   ? &options.snapshotDir
                                                      : nullptr;
         const bool numeric = flag == "--frame" || flag == "--frames";
         if (text == nullptr && !numeric) {

@@ -42,6 +42,8 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/ui/MessageBox.h"
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
 #include "net/Http.h"
@@ -112,6 +114,19 @@ const char* sceneName(const engine::Scene* scene) {
         return "WumbleUpdateScene";
     }
     return scene != nullptr ? "another scene" : "none";
+}
+
+// Draws the running scene once, with cairo, into FOLDER/<scene name>.png.
+bool writeSnapshot(engine::Director& director, const std::string& folder) {
+    std::error_code code;
+    fs::create_directories(folder, code);
+    const std::string path =
+        (fs::path(folder) / (std::string(sceneName(director.getRunningScene())) + ".png")).string();
+    director.setRenderer(std::make_unique<engine::CairoRenderer>());
+    const bool written = director.snapshot(path);
+    director.setRenderer(nullptr);
+    say(written ? "snapshot " + path : "cannot write the snapshot " + path);
+    return written;
 }
 
 void reportView(const engine::Director& director) {
@@ -345,7 +360,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<CommandSource> source;
-    if (options.frames < 0) {
+    const bool snapshotOnly =
+        !options.snapshotDir.empty() && options.frames < 0 && options.script.empty();
+    if (options.frames < 0 && !snapshotOnly) {
         source = options.script.empty() ? std::make_unique<CommandSource>()
                                         : std::make_unique<CommandSource>(options.script);
     }
@@ -430,6 +447,11 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
     say(std::string("first scene ") + sceneName(director->getRunningScene()));
     reportView(*director);
+    engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
+        say("message box \"" + title + "\": " + message);
+    });
+    const bool snapshotFailed =
+        !options.snapshotDir.empty() && !writeSnapshot(*director, options.snapshotDir);
 
     WumbleMainScene::registerScanListeners();
     BlueDeviceListener::listen();
@@ -452,8 +474,12 @@ int main(int argc, char** argv) {
     network->setReporting(true);
 
     int status = 0;
-    if (options.frames >= 0) {
-        // half the frames, a spell in the background (no frames run), then the rest
+    if (snapshotFailed) {
+        status = 1;
+    } else if (snapshotOnly) {
+        // the picture was all that was asked for
+    } else if (options.frames >= 0) {
+        // half the frames, a spell in the background (only handed-over work runs), then the rest
         director->runFrames(options.frames / 2);
         app.applicationDidEnterBackground();
         director->runFrames(options.frames);

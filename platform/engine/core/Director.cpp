@@ -28,6 +28,7 @@ void Director::mainLoop() {
     if (m_nextScene != nullptr) {
         switchToNextScene();
     }
+    drawFrame();
     AutoreleasePool::instance().clear();
 }
 
@@ -162,6 +163,28 @@ void Director::end() {
     while (!AutoreleasePool::instance().empty()) {
         AutoreleasePool::instance().clear();
     }
+}
+
+// Drawing and snapshots.
+
+void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
+    m_renderer = std::move(renderer);
+}
+
+void Director::drawFrame() {
+    if (m_renderer != nullptr && m_runningScene != nullptr && m_openGLView != nullptr) {
+        m_renderer->drawFrame(*m_runningScene, *m_openGLView);
+    }
+}
+
+bool Director::snapshot(const std::string& pngPath) {
+    if (m_renderer == nullptr || m_runningScene == nullptr || m_openGLView == nullptr) {
+        return false;
+    }
+    if (!m_renderer->hasFrame()) {
+        drawFrame();
+    }
+    return m_renderer->writeFramePng(pngPath);
 }
 
 }  // namespace engine

@@ -3,11 +3,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Scheduler.h"
+#include "engine/render/Renderer.h"
 #include "engine/touch/TouchDispatcher.h"
 
 namespace engine {
@@ -76,6 +79,14 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return m_runningScene; }
 
+    // Drawing: off until a renderer is set. With one, every frame ends by drawing the
+    // running scene as the view shows it.
+    void setRenderer(std::unique_ptr<Renderer> renderer);
+    Renderer* getRenderer() const { return m_renderer.get(); }
+    // Writes the last frame drawn as a PNG file, drawing one first when none was. False
+    // without a renderer, a view or a running scene, or when the file cannot be written.
+    bool snapshot(const std::string& pngPath);
+
     // Ends the run at once: touches are cancelled, the scenes leave and are
     // released, every action stops and the view goes. The director can run again.
     void end();
@@ -84,6 +95,7 @@ private:
     Director();
     void switchToNextScene();
     void runHandedOverWork();
+    void drawFrame();
 
     Scheduler m_scheduler;
     ActionManager m_actionManager;
@@ -98,6 +110,7 @@ private:
     float m_contentScaleFactor = 1;
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
+    std::unique_ptr<Renderer> m_renderer;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
@@ -67,5 +68,44 @@ struct Color4F {
 
     constexpr bool operator==(const Color4F& other) const = default;
 };
+
+// Red, green and blue, each 0..255: the tint of a node.
+struct Color3B {
+    uint8_t r = 255;
+    uint8_t g = 255;
+    uint8_t b = 255;
+
+    constexpr bool operator==(const Color3B& other) const = default;
+
+    static const Color3B WHITE;
+    static const Color3B BLACK;
+};
+
+inline constexpr Color3B Color3B::WHITE{255, 255, 255};
+inline constexpr Color3B Color3B::BLACK{0, 0, 0};
+
+// Red, green, blue and alpha, each 0..255.
+struct Color4B {
+    uint8_t r = 255;
+    uint8_t g = 255;
+    uint8_t b = 255;
+    uint8_t a = 255;
+
+    constexpr Color4B() = default;
+    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+        : r(red), g(green), b(blue), a(alpha) {}
+    constexpr explicit Color4B(const Color3B& color, uint8_t alpha = 255)
+        : r(color.r), g(color.g), b(color.b), a(alpha) {}
+    constexpr bool operator==(const Color4B& other) const = default;
+
+    static const Color4B WHITE;
+    static const Color4B BLACK;
+};
+
+inline constexpr Color4B Color4B::WHITE{255, 255, 255, 255};
+inline constexpr Color4B Color4B::BLACK{0, 0, 0, 255};
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 }  // namespace engine

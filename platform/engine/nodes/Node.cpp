@@ -6,6 +6,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/shaders/ProgramState.h"
 #include "engine/touch/TouchListener.h"
 
 namespace engine {
@@ -43,6 +44,9 @@ Node* Node::create() {
 
 Node::~Node() {
     Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    if (m_programState != nullptr) {
+        m_programState->release();
+    }
     for (TouchListener* listener : m_touchListeners) {
         listener->setOwner(nullptr);
         listener->release();
@@ -310,5 +314,20 @@ void Node::removeTouchListener(TouchListener* listener) {
     listener->setOwner(nullptr);
     listener->release();
 }
+
+void Node::setProgramState(ProgramState* state) {
+    if (state == m_programState) {
+        return;
+    }
+    if (state != nullptr) {
+        state->retain();
+    }
+    if (m_programState != nullptr) {
+        m_programState->release();
+    }
+    m_programState = state;
+}
+
+void Node::draw(Renderer&) {}
 
 }  // namespace engine

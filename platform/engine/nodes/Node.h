@@ -11,6 +11,8 @@
 namespace engine {
 
 class Action;
+class ProgramState;
+class Renderer;
 class Scheduler;
 class TouchListener;
 
@@ -29,7 +31,9 @@ public:
     virtual bool init();
 
     void addChild(Node* child);
-    void addChild(Node* child, int localZOrder);
+    // Every other form of addChild ends here; a container that keeps its children
+    // elsewhere (a scroll view's inner container) overrides it.
+    virtual void addChild(Node* child, int localZOrder);
     void addChild(Node* child, int localZOrder, int tag);
     void addChild(Node* child, int localZOrder, const std::string& name);
     // Cleaning up stops the child's actions and scheduled functions.
@@ -73,6 +77,24 @@ public:
 
     void setVisible(bool visible) { m_visible = visible; }
     bool isVisible() const { return m_visible; }
+
+    // 0 (transparent) to 255. A node is drawn with its own opacity times its
+    // parent's as drawn, so fading a parent fades what it holds.
+    void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    uint8_t getOpacity() const { return m_opacity; }
+    // The tint multiplied into what the node draws; white leaves it as it is.
+    void setColor(const Color3B& color) { m_color = color; }
+    const Color3B& getColor() const { return m_color; }
+
+    // The drawing effect of the node's pictures; none by default. The node keeps it.
+    void setProgramState(ProgramState* state);
+    ProgramState* getProgramState() const { return m_programState; }
+
+    // Draws the node's own content (not its children) in its local space; the
+    // renderer has placed the transform, opacity and tint. Nothing by default.
+    virtual void draw(Renderer& renderer);
+    // Children show only inside the node's content rectangle (scroll views, text fields).
+    virtual bool isClippingToBounds() const { return false; }
 
     // Between local space (0,0 at the bottom left of the content) and the space of
     // the scene at the root of the tree.
@@ -131,6 +153,9 @@ private:
     float m_scaleY = 1;
     bool m_visible = true;
     bool m_running = false;
+    uint8_t m_opacity = 255;
+    Color3B m_color;
+    ProgramState* m_programState = nullptr;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/textures/SpriteFrame.h"
+#include "engine/textures/Texture2D.h"
 
 namespace engine {
 
@@ -168,6 +169,24 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return loadSheet(plist, nullptr, nullptr);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
+                                               const std::string& textureFile) {
+    return loadSheet(plist, &textureFile, nullptr);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
+    if (texture == nullptr) {
+        log(LogPriority::Error, "engine", "SpriteFrameCache: no texture for " + plist);
+        return false;
+    }
+    return loadSheet(plist, nullptr, texture);
+}
+
+bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* givenTextureFile,
+                                 Texture2D* givenTexture) {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plist);
     if (path.empty()) {
@@ -189,8 +208,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (!texture) {
         texture = textOf(member(metadata, "realTextureFileName"));
     }
-    const std::string textureFile =
+    std::string textureFile =
         texture ? directoryOf(plist) + *texture : withoutSuffix(plist) + ".png";
+    if (givenTextureFile != nullptr) {
+        textureFile = *givenTextureFile;
+    } else if (givenTexture != nullptr && !givenTexture->getPath().empty()) {
+        textureFile = givenTexture->getPath();
+    }
 
     removeSpriteFramesFromFile(plist);
     plist_dict_iter iterator = nullptr;
@@ -205,10 +229,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         const std::string name(key);
         std::free(key);
         if (std::optional<FrameData> data = readFrame(description)) {
-            addFrame(name,
-                     SpriteFrame::create(textureFile, data->rect, data->rotated, data->offset,
-                                         data->originalSize),
-                     path);
+            SpriteFrame* frame = SpriteFrame::create(textureFile, data->rect, data->rotated,
+                                                     data->offset, data->originalSize);
+            frame->setTexture(givenTexture);
+            addFrame(name, frame, path);
         }
     }
     std::free(iterator);

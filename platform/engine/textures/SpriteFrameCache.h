@@ -8,6 +8,7 @@
 namespace engine {
 
 class SpriteFrame;
+class Texture2D;
 
 // The frames of the sprite sheets loaded so far, by frame name. A sheet is a property list
 // (".plist") naming its texture and the rectangle of every frame in it.
@@ -22,6 +23,10 @@ public:
     // that another sheet uses too now names this sheet's frame. False when the file is
     // missing or no sheet.
     bool addSpriteFramesWithFile(const std::string& plist);
+    // The same with the sheet's texture given: a texture file found through the search
+    // paths, or a texture already loaded (the frames keep it).
+    bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     // Removes the frames the sheet added that are still its own.
     void removeSpriteFramesFromFile(const std::string& plist);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
@@ -39,6 +44,7 @@ private:
 
     SpriteFrameCache() = default;
     void addFrame(const std::string& name, SpriteFrame* frame, const std::string& sheet);
+    bool loadSheet(const std::string& plist, const std::string* textureFile, Texture2D* texture);
 
     std::map<std::string, Entry> m_frames;
     // sheet → the frame names it added

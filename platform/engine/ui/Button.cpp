@@ -1,8 +1,14 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/FileUtils.h"
-#include "engine/textures/ImageSize.h"
 #include "engine/core/Log.h"
+#include "engine/render/ImageDraw.h"
+#include "engine/render/Renderer.h"
+#include "engine/shaders/ProgramState.h"
+#include "engine/textures/ImageSize.h"
+#include "engine/textures/SpriteFrame.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/TextureCache.h"
 
 namespace engine {
 
@@ -12,9 +18,9 @@ Button* Button::create() {
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
-                       const std::string& disabledImage) {
+                       const std::string& disabledImage, TextureResType type) {
     auto* button = new Button();
-    return finishCreate(button, button->init(normalImage, selectedImage, disabledImage));
+    return finishCreate(button, button->init(normalImage, selectedImage, disabledImage, type));
 }
 
 bool Button::init() {
@@ -22,9 +28,23 @@ bool Button::init() {
 }
 
 bool Button::init(const std::string& normalImage, const std::string& selectedImage,
-                  const std::string& disabledImage) {
+                  const std::string& disabledImage, TextureResType type) {
     if (!Widget::init()) {
         return false;
+    }
+    m_type = type;
+    if (type == TextureResType::PLIST) {
+        SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+        SpriteFrame* normal = frames->getSpriteFrameByName(normalImage);
+        if (normal == nullptr) {
+            log(LogPriority::Error, "engine", "Button: no sprite frame " + normalImage);
+            return false;
+        }
+        m_normalImage = normalImage;
+        m_selectedImage = frames->getSpriteFrameByName(selectedImage) ? selectedImage : "";
+        m_disabledImage = frames->getSpriteFrameByName(disabledImage) ? disabledImage : "";
+        setContentSize(normal->getOriginalSize());
+        return true;
     }
     auto* files = FileUtils::getInstance();
     m_normalImage = files->fullPathForFilename(normalImage);
@@ -46,6 +66,36 @@ const std::string& Button::getShownImage() const {
         return m_selectedImage;
     }
     return m_normalImage;
+}
+
+ImageDraw Button::imageOf(const std::string& name) const {
+    if (name.empty()) {
+        return {};
+    }
+    if (m_type == TextureResType::PLIST) {
+        return ImageDraw::of(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    }
+    return ImageDraw::of(TextureCache::getInstance()->addImage(name));
+}
+
+void Button::draw(Renderer& renderer) {
+    ImageDraw image = imageOf(getShownImage());
+    if (image.texture == nullptr) {
+        return;
+    }
+    image.size = getContentSize();
+    if (m_scale9) {
+        image.nineSlice = true;
+        const Size& picture = image.originalSize;
+        image.capInsets = m_capInsets.size.width > 0 && m_capInsets.size.height > 0
+                              ? m_capInsets
+                              : Rect(picture.width / 3, picture.height / 3, picture.width / 3,
+                                     picture.height / 3);
+    }
+    if (ProgramState* state = getProgramState()) {
+        image.effect = state->getEffect();
+    }
+    renderer.drawImage(image);
 }
 
 }  // namespace engine

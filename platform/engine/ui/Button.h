@@ -7,8 +7,14 @@
 
 namespace engine {
 
+struct ImageDraw;
+
+// Where a widget's image names point: image files, or frames of loaded sprite sheets.
+enum class TextureResType { LOCAL, PLIST };
+
 // A widget showing one image when idle, another while pressed and a third when
-// disabled. Its content size is the idle image's.
+// disabled. Its content size is the idle image's, unless it stretches (nine-slice)
+// to a size of its own.
 class Button : public Widget {
 public:
     // A button with no image and no size until one is set.
@@ -16,22 +22,37 @@ public:
     // Null when the idle image cannot be found. An empty pressed or disabled image
     // means the idle one.
     static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
-                          const std::string& disabledImage = "");
+                          const std::string& disabledImage = "",
+                          TextureResType type = TextureResType::LOCAL);
 
     bool init() override;
     virtual bool init(const std::string& normalImage, const std::string& selectedImage,
-                      const std::string& disabledImage);
+                      const std::string& disabledImage,
+                      TextureResType type = TextureResType::LOCAL);
 
-    // The full path of the image the button shows now.
+    // The full path of the image file the button shows now, or the frame's name.
     const std::string& getShownImage() const;
+
+    // Stretched as a nine-slice to the content size set on it (the idle image's until set).
+    void setScale9Enabled(bool enabled) { m_scale9 = enabled; }
+    bool isScale9Enabled() const { return m_scale9; }
+    // Empty insets: the middle third each way.
+    void setCapInsets(const Rect& capInsets) { m_capInsets = capInsets; }
+
+    void draw(Renderer& renderer) override;
 
 protected:
     Button() = default;
 
 private:
+    ImageDraw imageOf(const std::string& name) const;
+
     std::string m_normalImage;
     std::string m_selectedImage;
     std::string m_disabledImage;
+    TextureResType m_type = TextureResType::LOCAL;
+    bool m_scale9 = false;
+    Rect m_capInsets;
 };
 
 }  // namespace engine

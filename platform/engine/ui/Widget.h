@@ -44,11 +44,13 @@ public:
 protected:
     Widget() = default;
 
+    // The widget's touch handlers; a subclass overrides them and chains to these.
+    virtual bool onTouchBegan(const Touch& touch);
+    virtual void onTouchMoved(const Touch& touch);
+    virtual void onTouchEnded(const Touch& touch);
+    virtual void onTouchCancelled(const Touch& touch);
+
 private:
-    bool onTouchBegan(const Touch& touch);
-    void onTouchMoved(const Touch& touch);
-    void onTouchEnded(const Touch& touch);
-    void onTouchCancelled(const Touch& touch);
     void report(TouchEventType type);
 
     TouchEventCallback m_touchEventCallback;

@@ -1,0 +1,55 @@
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "engine/core/Geometry.h"
+
+struct _cairo_surface;
+
+namespace engine {
+
+struct Image;
+struct ImageDraw;
+
+// The cairo surfaces a renderer draws pictures from: each texture over its own pixels,
+// each sheet frame upright (trimmed, turned back) and tinted, and copies scaled to the
+// pixel size they are drawn at, so that a frame mostly copies pixels one to one.
+class CairoPictureCache {
+public:
+    CairoPictureCache();
+    ~CairoPictureCache();
+    CairoPictureCache(const CairoPictureCache&) = delete;
+    CairoPictureCache& operator=(const CairoPictureCache&) = delete;
+
+    // Call once a frame, before drawing: lets go of what the last frames did not use and
+    // of textures that nobody else holds.
+    void startFrame();
+
+    // The image's picture, upright, of its rectangle's size, tinted; owned by the cache.
+    _cairo_surface* picture(const ImageDraw& image, const Color3B& tint);
+    // The picture scaled to width x height pixels (mirrored when asked); owned by the cache.
+    _cairo_surface* scaled(_cairo_surface* picture, int width, int height, bool mirrorX,
+                           bool mirrorY);
+
+private:
+    struct Texture;
+    struct Scaled {
+        _cairo_surface* surface;
+        uint64_t lastUsed;
+    };
+    using PictureKey = std::tuple<const Image*, int, int, int, int, bool, uint32_t>;
+    using ScaledKey = std::tuple<_cairo_surface*, int, int, bool, bool>;
+
+    _cairo_surface* textureSurface(const std::shared_ptr<const Image>& image);
+
+    uint64_t m_frame = 0;
+    std::map<const Image*, std::unique_ptr<Texture>> m_textures;
+    std::map<PictureKey, _cairo_surface*> m_pictures;
+    std::map<ScaledKey, Scaled> m_scaled;
+};
+
+}  // namespace engine

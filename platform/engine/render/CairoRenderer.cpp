@@ -1,0 +1,498 @@
+#include "engine/render/CairoRenderer.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Node.h"
+#include "engine/render/ImageDraw.h"
+#include "engine/text/FontFace.h"
+#include "engine/textures/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+cairo_user_data_key_t g_faceKey;
+
+void doneFace(void* face) {
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
+
+// Kept for the process: cairo may hold a face (and free it) after its renderer is gone.
+FT_Library fontLibrary() {
+    static FT_Library library = [] {
+        FT_Library created = nullptr;
+        if (FT_Init_FreeType(&created) != 0) {
+            log(LogPriority::Error, "engine", "CairoRenderer: FreeType did not start");
+            return static_cast<FT_Library>(nullptr);
+        }
+        return created;
+    }();
+    return library;
+}
+
+void setColour(cairo_t* cairo, const Color4F& colour, const Color3B& tint, double opacity) {
+    cairo_set_source_rgba(cairo, colour.r * tint.r / 255.0, colour.g * tint.g / 255.0,
+                          colour.b * tint.b / 255.0, colour.a * opacity);
+}
+
+void setColour(cairo_t* cairo, const Color4B& colour, const Color3B& tint, double opacity) {
+    setColour(cairo,
+              Color4F{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f},
+              tint, opacity);
+}
+
+// Pixels copied one to one need no filtering, which lets pixman take its fast paths.
+cairo_filter_t filterFor(cairo_t* cairo) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
+    const bool unscaled = m.xy == 0 && m.yx == 0 && std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1;
+    const bool aligned = m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+    return unscaled && aligned ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR;
+}
+
+// A picture's rectangle filled from the source set, at an opacity. Pictures have hard
+// edges on whole pixels, as a GPU draws its quads.
+void fillRectangle(cairo_t* cairo, double x, double y, double width, double height,
+                   double alpha) {
+    cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cairo, x, y, width, height);
+    if (alpha >= 1) {
+        cairo_fill(cairo);
+    } else {
+        cairo_clip(cairo);
+        cairo_paint_with_alpha(cairo, alpha);
+    }
+}
+
+// The picture's sub-rectangle [x0, x1) x [y0, y1) drawn onto [dx0, dx1) x [dy0, dy1), y down.
+// Each patch samples only its own pixels, so a stretched centre takes no colour of its caps.
+void drawPatch(cairo_t* cairo, cairo_surface_t* picture, double x0, double y0, double x1,
+               double y1, double dx0, double dy0, double dx1, double dy1, double alpha) {
+    if (x1 - x0 <= 0 || y1 - y0 <= 0 || dx1 - dx0 <= 0 || dy1 - dy0 <= 0) {
+        return;
+    }
+    cairo_surface_t* patch = cairo_surface_create_for_rectangle(picture, x0, y0, x1 - x0, y1 - y0);
+    cairo_save(cairo);
+    cairo_translate(cairo, dx0, dy0);
+    cairo_scale(cairo, (dx1 - dx0) / (x1 - x0), (dy1 - dy0) / (y1 - y0));
+    cairo_set_source_surface(cairo, patch, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cairo), filterFor(cairo));
+    fillRectangle(cairo, 0, 0, x1 - x0, y1 - y0, alpha);
+    cairo_restore(cairo);
+    cairo_surface_destroy(patch);
+}
+
+// Splits a length into its three parts for a nine-slice: the caps keep their size
+// unless the whole is shorter than both, when they shrink alike.
+void sliceAxis(double capStart, double centre, double whole, double target, double source[4],
+               double dest[4]) {
+    const double capEnd = std::max(0.0, whole - capStart - centre);
+    source[0] = 0;
+    source[1] = capStart;
+    source[2] = capStart + centre;
+    source[3] = whole;
+    double start = capStart;
+    double end = capEnd;
+    if (start + end > target && start + end > 0) {
+        const double shrink = target / (start + end);
+        start *= shrink;
+        end *= shrink;
+    }
+    dest[0] = 0;
+    dest[1] = start;
+    dest[2] = target - end;
+    dest[3] = target;
+}
+
+}  // namespace
+
+CairoRenderer::CairoRenderer() : m_fontLibrary(fontLibrary()) {}
+
+CairoRenderer::~CairoRenderer() {
+    for (auto& [label, bitmap] : m_labels) {
+        cairo_surface_destroy(bitmap.surface);
+    }
+    if (m_cairo != nullptr) {
+        cairo_destroy(m_cairo);
+    }
+    if (m_frame != nullptr) {
+        cairo_surface_destroy(m_frame);
+    }
+    for (auto& [path, face] : m_fonts) {
+        cairo_font_face_destroy(face);
+    }
+    m_fonts.clear();
+}
+
+void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
+    const Size frame = view.getFrameSize();
+    const int width = std::max(1, static_cast<int>(std::lround(frame.width)));
+    const int height = std::max(1, static_cast<int>(std::lround(frame.height)));
+    if (m_frame == nullptr || cairo_image_surface_get_width(m_frame) != width ||
+        cairo_image_surface_get_height(m_frame) != height) {
+        if (m_cairo != nullptr) {
+            cairo_destroy(m_cairo);
+        }
+        if (m_frame != nullptr) {
+            cairo_surface_destroy(m_frame);
+        }
+        m_frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        m_cairo = cairo_create(m_frame);
+    }
+    m_pictures.startFrame();
+    ++m_frameNumber;
+    dropUnusedLabels();
+    m_frameSize = Size(static_cast<float>(width), static_cast<float>(height));
+    m_designSize = view.getDesignResolutionSize();
+    m_scaleX = view.getScaleX();
+    m_scaleY = view.getScaleY();
+
+    cairo_t* cairo = m_cairo;
+    cairo_identity_matrix(cairo);
+    cairo_reset_clip(cairo);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_paint(cairo);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+    // design points, y up, the design area's centre on the frame's centre
+    cairo_translate(cairo, m_frameSize.width / 2.0, m_frameSize.height / 2.0);
+    cairo_scale(cairo, m_scaleX, -m_scaleY);
+    cairo_translate(cairo, -m_designSize.width / 2.0, -m_designSize.height / 2.0);
+    visit(scene, 1.0);
+    cairo_surface_flush(m_frame);
+}
+
+void CairoRenderer::visit(Node& node, double parentOpacity) {
+    if (!node.isVisible()) {
+        return;
+    }
+    const double opacity = parentOpacity * node.getOpacity() / 255.0;
+    if (opacity <= 0 || node.getScaleX() == 0 || node.getScaleY() == 0) {
+        return;
+    }
+    cairo_t* cairo = m_cairo;
+    const Size& size = node.getContentSize();
+    const Vec2& anchor = node.getAnchorPoint();
+    cairo_save(cairo);
+    cairo_translate(cairo, node.getPositionX(), node.getPositionY());
+    cairo_scale(cairo, node.getScaleX(), node.getScaleY());
+    cairo_translate(cairo, -anchor.x * size.width, -anchor.y * size.height);
+    if (node.isClippingToBounds()) {
+        cairo_rectangle(cairo, 0, 0, size.width, size.height);
+        cairo_clip(cairo);
+    }
+    // below the node come its children of negative z order, then the node, then the rest
+    const std::vector<Node*>& children = node.getChildren();
+    size_t next = 0;
+    for (; next < children.size() && children[next]->getLocalZOrder() < 0; ++next) {
+        visit(*children[next], opacity);
+    }
+    m_opacity = opacity;
+    m_tint = node.getColor();
+    node.draw(*this);
+    for (; next < children.size(); ++next) {
+        visit(*children[next], opacity);
+    }
+    cairo_restore(cairo);
+}
+
+void CairoRenderer::drawImage(const ImageDraw& image) {
+    if (image.texture == nullptr || image.rect.size.width <= 0 || image.rect.size.height <= 0 ||
+        image.size.width <= 0 || image.size.height <= 0) {
+        return;
+    }
+    cairo_surface_t* picture = m_pictures.picture(image, m_tint);
+    cairo_t* cairo = m_cairo;
+    const double width = image.size.width;
+    const double height = image.size.height;
+    cairo_save(cairo);
+    if (image.effect == ShaderEffect::RoundMask) {
+        cairo_save(cairo);
+        cairo_translate(cairo, width / 2, height / 2);
+        cairo_scale(cairo, width / 2, height / 2);
+        cairo_arc(cairo, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cairo);
+        cairo_clip(cairo);
+    }
+    // y down from the content's top left, as pictures are stored
+    cairo_translate(cairo, 0, height);
+    cairo_scale(cairo, 1, -1);
+    if (image.flippedX) {
+        cairo_translate(cairo, width, 0);
+        cairo_scale(cairo, -1, 1);
+    }
+    if (image.flippedY) {
+        cairo_translate(cairo, 0, height);
+        cairo_scale(cairo, 1, -1);
+    }
+    const double pw = image.rect.size.width;
+    const double ph = image.rect.size.height;
+    if (image.nineSlice) {
+        double sx[4], sy[4], dx[4], dy[4];
+        sliceAxis(image.capInsets.origin.x, image.capInsets.size.width, pw, width, sx, dx);
+        sliceAxis(image.capInsets.origin.y, image.capInsets.size.height, ph, height, sy, dy);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                drawPatch(cairo, picture, sx[column], sy[row], sx[column + 1], sy[row + 1],
+                          dx[column], dy[row], dx[column + 1], dy[row + 1], m_opacity);
+            }
+        }
+    } else {
+        // the trimmed picture where it lay in the untrimmed one, the whole fitted to the size
+        const double ow = image.originalSize.width > 0 ? image.originalSize.width : pw;
+        const double oh = image.originalSize.height > 0 ? image.originalSize.height : ph;
+        const double left = (ow - pw) / 2 + image.offset.x;
+        const double top = (oh - ph) / 2 - image.offset.y;
+        cairo_scale(cairo, width / ow, height / oh);
+        cairo_translate(cairo, left, top);
+        if (!blitScaled(picture, pw, ph)) {
+            cairo_set_source_surface(cairo, picture, 0, 0);
+            // crisp edges: the rectangle cuts, the edge pixels do not fade into nothing
+            cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+            cairo_pattern_set_filter(cairo_get_source(cairo), filterFor(cairo));
+            fillRectangle(cairo, 0, 0, pw, ph, m_opacity);
+        }
+    }
+    cairo_restore(cairo);
+}
+
+bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double height) {
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cairo, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return false;
+    }
+    const long w = std::lround(width * std::fabs(m.xx));
+    const long h = std::lround(height * std::fabs(m.yy));
+    if (w <= 0 || h <= 0) {
+        return true;  // too small to show
+    }
+    // a copy much larger than the frame costs more than it saves
+    if (static_cast<double>(w) * static_cast<double>(h) >
+        2.0 * m_frameSize.width * m_frameSize.height) {
+        return false;
+    }
+    const bool unscaled = std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1 && m.xx > 0 && m.yy > 0;
+    cairo_surface_t* copy = unscaled ? picture
+                                     : m_pictures.scaled(picture, static_cast<int>(w),
+                                                         static_cast<int>(h), m.xx < 0, m.yy < 0);
+    const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
+    const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
+    cairo_save(m_cairo);
+    cairo_identity_matrix(m_cairo);
+    cairo_set_source_surface(m_cairo, copy, x, y);
+    cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
+    fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
+    cairo_restore(m_cairo);
+    return true;
+}
+
+cairo_font_face_t* CairoRenderer::fontFace(const std::string& path) {
+    auto found = m_fonts.find(path);
+    if (found != m_fonts.end()) {
+        return found->second;
+    }
+    FT_Face face = nullptr;
+    if (m_fontLibrary == nullptr || FT_New_Face(m_fontLibrary, path.c_str(), 0, &face) != 0) {
+        log(LogPriority::Error, "engine", "CairoRenderer: cannot open font " + path);
+        m_fonts.emplace(path, nullptr);
+        return nullptr;
+    }
+    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+    // the face lives as long as cairo keeps the font
+    cairo_font_face_set_user_data(cairoFace, &g_faceKey, face, doneFace);
+    m_fonts.emplace(path, cairoFace);
+    return cairoFace;
+}
+
+void CairoRenderer::drawLabel(const Label& label) {
+    const std::shared_ptr<FontFace>& face = label.getFontFace();
+    const TextLayout& layout = label.getLayout();
+    if (face == nullptr || layout.lines.empty()) {
+        return;
+    }
+    cairo_font_face_t* cairoFace = fontFace(face->getPath());
+    if (cairoFace == nullptr) {
+        return;
+    }
+    cairo_t* cairo = m_cairo;
+    const double height = label.getContentSize().height;
+    cairo_save(cairo);
+    // y down from the label's top left, as text is set
+    cairo_translate(cairo, 0, height);
+    cairo_scale(cairo, 1, -1);
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
+    if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+        // drawn once at the pixel size it shows at, then copied while nothing changes
+        const LabelBitmap& bitmap = labelBitmap(label, cairoFace, m.xx, m.yy);
+        const double x = std::round(m.x0) - bitmap.margin;
+        const double y = std::round(m.y0) - bitmap.margin;
+        cairo_identity_matrix(cairo);
+        cairo_set_source_surface(cairo, bitmap.surface, x, y);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_FAST);
+        fillRectangle(cairo, x, y, cairo_image_surface_get_width(bitmap.surface),
+                      cairo_image_surface_get_height(bitmap.surface), m_opacity);
+    } else {
+        setGlyphs(cairo, label, cairoFace, m_tint, m_opacity);
+    }
+    cairo_restore(cairo);
+}
+
+void CairoRenderer::setGlyphs(cairo_t* cairo, const Label& label, cairo_font_face_t* face,
+                              const Color3B& tint, double opacity) {
+    const double height = label.getContentSize().height;
+    std::vector<cairo_glyph_t> glyphs;
+    for (const TextLayout::Line& line : label.getLayout().lines) {
+        for (const ShapedGlyph& glyph : line.glyphs) {
+            glyphs.push_back({glyph.index, glyph.x, height - (line.baseline + glyph.y)});
+        }
+    }
+    cairo_set_font_face(cairo, face);
+    cairo_set_font_size(cairo, label.getFontFace()->getPixelSize());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+    if (label.getOutlineSize() > 0) {
+        cairo_glyph_path(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+        setColour(cairo, label.getOutlineColor(), tint, opacity);
+        cairo_set_line_width(cairo, 2.0 * label.getOutlineSize());
+        cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cairo);
+    }
+    setColour(cairo, label.getTextColor(), tint, opacity);
+    cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
+const CairoRenderer::LabelBitmap& CairoRenderer::labelBitmap(const Label& label,
+                                                             cairo_font_face_t* face,
+                                                             double scaleX, double scaleY) {
+    const Size& size = label.getContentSize();
+    const Color4B& text = label.getTextColor();
+    const Color4B& outline = label.getOutlineColor();
+    char numbers[256];
+    std::snprintf(numbers, sizeof(numbers), "|%s|%g|%g|%g|%g|%g|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|%02x%02x%02x",
+                  label.getFontPath().c_str(), label.getFontFace()->getPixelSize(), size.width,
+                  size.height, scaleX, scaleY, label.getOutlineSize(), text.r, text.g, text.b,
+                  text.a, outline.r, outline.g, outline.b, outline.a, m_tint.r, m_tint.g,
+                  m_tint.b);
+    std::string signature = label.getString() + numbers;
+    signature += std::to_string(static_cast<int>(label.getHorizontalAlignment()));
+    signature += std::to_string(static_cast<int>(label.getVerticalAlignment()));
+
+    LabelBitmap& bitmap = m_labels[&label];
+    bitmap.lastUsed = m_frameNumber;
+    if (bitmap.surface != nullptr && !bitmap.owner.expired() && bitmap.signature == signature) {
+        return bitmap;
+    }
+    if (bitmap.surface != nullptr) {
+        cairo_surface_destroy(bitmap.surface);
+    }
+    bitmap.owner = label.lifetimeToken();
+    bitmap.signature = std::move(signature);
+    // room for what the letters and their outline reach past the box
+    bitmap.margin = std::ceil(label.getOutlineSize() * std::max(scaleX, scaleY)) +
+                    std::ceil(label.getFontFace()->getPixelSize() * std::max(scaleX, scaleY) / 4);
+    const int width = static_cast<int>(std::ceil(size.width * scaleX + 2 * bitmap.margin));
+    const int height = static_cast<int>(std::ceil(size.height * scaleY + 2 * bitmap.margin));
+    bitmap.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width),
+                                                std::max(1, height));
+    cairo_t* drawing = cairo_create(bitmap.surface);
+    cairo_translate(drawing, bitmap.margin, bitmap.margin);
+    cairo_scale(drawing, scaleX, scaleY);
+    setGlyphs(drawing, label, face, m_tint, 1.0);
+    cairo_destroy(drawing);
+    return bitmap;
+}
+
+void CairoRenderer::dropUnusedLabels() {
+    for (auto it = m_labels.begin(); it != m_labels.end();) {
+        if (it->second.lastUsed + 1 < m_frameNumber || it->second.owner.expired()) {
+            cairo_surface_destroy(it->second.surface);
+            it = m_labels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CairoRenderer::drawShapes(const DrawNode& shapes) {
+    cairo_t* cairo = m_cairo;
+    for (const DrawNode::Shape& shape : shapes.getShapes()) {
+        setColour(cairo, shape.color, m_tint, m_opacity);
+        const Rect box = Rect::fromCorners(shape.from, shape.to);
+        switch (shape.kind) {
+            case DrawNode::Shape::Kind::SolidRect:
+                cairo_rectangle(cairo, box.origin.x, box.origin.y, box.size.width, box.size.height);
+                cairo_fill(cairo);
+                break;
+            case DrawNode::Shape::Kind::Rect:
+                cairo_rectangle(cairo, box.origin.x, box.origin.y, box.size.width, box.size.height);
+                cairo_set_line_width(cairo, shape.width);
+                cairo_stroke(cairo);
+                break;
+            case DrawNode::Shape::Kind::Line:
+                cairo_move_to(cairo, shape.from.x, shape.from.y);
+                cairo_line_to(cairo, shape.to.x, shape.to.y);
+                cairo_set_line_width(cairo, shape.width);
+                cairo_set_line_cap(cairo, CAIRO_LINE_CAP_BUTT);
+                cairo_stroke(cairo);
+                break;
+            case DrawNode::Shape::Kind::Dot:
+                cairo_new_sub_path(cairo);
+                cairo_arc(cairo, shape.from.x, shape.from.y, shape.width, 0, 2 * kPi);
+                cairo_fill(cairo);
+                break;
+        }
+    }
+}
+
+bool CairoRenderer::writeFramePng(const std::string& path) const {
+    if (m_frame == nullptr) {
+        return false;
+    }
+    return cairo_surface_write_to_png(m_frame, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+Size CairoRenderer::getFrameSize() const {
+    return m_frame != nullptr ? m_frameSize : Size();
+}
+
+uint32_t CairoRenderer::pixelAt(int x, int y) const {
+    if (m_frame == nullptr || x < 0 || y < 0 || x >= cairo_image_surface_get_width(m_frame) ||
+        y >= cairo_image_surface_get_height(m_frame)) {
+        return 0;
+    }
+    const unsigned char* data = cairo_image_surface_get_data(m_frame);
+    const int stride = cairo_image_surface_get_stride(m_frame);
+    const uint32_t p =
+        reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+    const uint32_t a = p >> 24;
+    auto unscale = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+    return (unscale((p >> 16) & 0xFF) << 24) | (unscale((p >> 8) & 0xFF) << 16) |
+           (unscale(p & 0xFF) << 8) | a;
+}
+
+Vec2 CairoRenderer::designToFrame(const Vec2& point) const {
+    return {m_frameSize.width / 2 + (point.x - m_designSize.width / 2) * m_scaleX,
+            m_frameSize.height / 2 - (point.y - m_designSize.height / 2) * m_scaleY};
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/textures/TextureCache.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/textures/Image.h"
+#include "engine/textures/Texture2D.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+    // never destroyed: its textures may still sit in the autorelease pool at exit, and the
+    // loading thread waits on it until the process ends
+    static TextureCache* cache = new TextureCache();
+    return cache;
+}
+
+std::string TextureCache::keyFor(const std::string& fileName) const {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+    return path.empty() ? fileName : path;
+}
+
+Texture2D* TextureCache::addImage(const std::string& fileName) {
+    const std::string key = keyFor(fileName);
+    if (Texture2D* cached = getTextureForKey(key)) {
+        return cached;
+    }
+    if (!FileUtils::getInstance()->isFileExist(key)) {
+        log(LogPriority::Error, "engine", "TextureCache: no image file " + fileName);
+        return nullptr;
+    }
+    std::optional<Image> image = Image::decodeFile(key);
+    if (!image) {
+        log(LogPriority::Error, "engine", "TextureCache: cannot decode " + fileName);
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::create(std::make_shared<const Image>(std::move(*image)), key);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    texture->retain();
+    m_textures[key] = texture;
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& fileName, LoadedCallback callback) {
+    const std::string key = keyFor(fileName);
+    if (Texture2D* cached = getTextureForKey(key)) {
+        if (callback) {
+            callback(cached);
+        }
+        return;
+    }
+    if (!FileUtils::getInstance()->isFileExist(key)) {
+        log(LogPriority::Error, "engine", "TextureCache: no image file " + fileName);
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+    startLoader();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(Request{key, std::move(callback)});
+    ++m_decoding;
+    m_wake.notify_one();
+}
+
+void TextureCache::startLoader() {
+    if (!m_loader.joinable()) {
+        m_loader = std::thread([this] { loaderLoop(); });
+    }
+}
+
+void TextureCache::loaderLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return !m_queue.empty(); });
+        Request request = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        std::optional<Image> decoded = Image::decodeFile(request.key);
+        std::shared_ptr<Image> image =
+            decoded ? std::make_shared<Image>(std::move(*decoded)) : nullptr;
+        // the callback only travels through this thread; it runs on the main thread
+        auto shared = std::make_shared<Request>(std::move(request));
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [this, shared, image] { finishAsync(*shared, image); });
+        lock.lock();
+        --m_decoding;
+        m_idle.notify_all();
+    }
+}
+
+void TextureCache::finishAsync(Request& request, std::shared_ptr<Image> image) {
+    // a load of the same file may have finished first
+    Texture2D* texture = getTextureForKey(request.key);
+    if (texture == nullptr && image != nullptr) {
+        texture = Texture2D::create(std::move(image), request.key);
+        if (texture != nullptr) {
+            texture->retain();
+            m_textures[request.key] = texture;
+        }
+    }
+    if (texture == nullptr) {
+        log(LogPriority::Error, "engine", "TextureCache: cannot decode " + request.key);
+    }
+    if (request.callback) {
+        request.callback(texture);
+    }
+}
+
+void TextureCache::waitForAsyncDecodes() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_decoding == 0; });
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto found = m_textures.find(key);
+    if (found == m_textures.end()) {
+        found = m_textures.find(keyFor(key));
+    }
+    return found == m_textures.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto found = m_textures.find(key);
+    if (found == m_textures.end()) {
+        found = m_textures.find(keyFor(key));
+    }
+    if (found != m_textures.end()) {
+        found->second->release();
+        m_textures.erase(found);
+    }
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = m_textures.begin(); it != m_textures.end(); ++it) {
+        if (it->second == texture) {
+            it->second->release();
+            m_textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& [key, texture] : m_textures) {
+        texture->release();
+    }
+    m_textures.clear();
+}
+
+}  // namespace engine

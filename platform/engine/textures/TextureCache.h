@@ -1,0 +1,71 @@
+// Main thread only. The decoding of asynchronous loads runs on the cache's own thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+struct Image;
+
+// Decoded pictures by key: the full path of the file (a name is found through the
+// search paths first). The cache keeps a texture until it is removed.
+class TextureCache {
+public:
+    using LoadedCallback = std::function<void(Texture2D* texture)>;
+
+    static TextureCache* getInstance();
+
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The cached texture, or the file read and decoded now; null when there is no such
+    // file or it is not a picture we can decode (PNG, JPEG).
+    Texture2D* addImage(const std::string& fileName);
+
+    // The callback always runs on the main thread. A cached texture, or a file that no
+    // search path holds (null), calls back at once, from inside this call. Otherwise the
+    // file is decoded on the loading thread and the callback runs in a later frame, with
+    // the texture (now cached) or null when it could not be decoded.
+    void addImageAsync(const std::string& fileName, LoadedCallback callback);
+
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTextureForKey(const std::string& key);
+    void removeTexture(Texture2D* texture);
+    void removeAllTextures();
+    size_t getTextureCount() const { return m_textures.size(); }
+
+    // Blocks until every asynchronous decode has been handed to the main thread (its
+    // callback then runs in the next frame). For tests and tools.
+    void waitForAsyncDecodes();
+
+private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& fileName) const;
+    void startLoader();
+    void loaderLoop();
+    struct Request {
+        std::string key;
+        LoadedCallback callback;
+    };
+    void finishAsync(Request& request, std::shared_ptr<Image> image);
+
+    std::map<std::string, Texture2D*> m_textures;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Request> m_queue;
+    int m_decoding = 0;
+    std::thread m_loader;
+};
+
+}  // namespace engine

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "TestImages.h"
+#include "engine/core/FileUtils.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/shaders/ProgramState.h"
+#include "engine/shaders/ShaderProgram.h"
+#include "engine/shaders/ShaderProgramCache.h"
+#include "engine/textures/Image.h"
+#include "engine/textures/SpriteFrame.h"
+#include "engine/textures/SpriteFrameCache.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using enginetest::Rgba;
+
+constexpr uint32_t kRed = 0xDC1E1EFF;  // straight RGBA of Rgba{220, 30, 30, 255}
+
+class Textures : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_searchPaths = m_files->getSearchPaths();
+        m_dir = testsupport::makeTempDir("textures");
+        m_files->addSearchPath(m_dir, true);
+        enginetest::writeSolidPng(m_dir + "red.png", 40, 20, {220, 30, 30, 255});
+        enginetest::writeSolidJpeg(m_dir + "blue.jpg", 16, 24, {20, 40, 230, 255});
+        // left half opaque green, right half half-transparent white
+        enginetest::writePng(m_dir + "halves.png", 10, 4, [](int x, int) {
+            return x < 5 ? Rgba{0, 255, 0, 255} : Rgba{255, 255, 255, 128};
+        });
+        std::ofstream(m_dir + "broken.png") << "\x89PNG\r\n\x1a\nnot really";
+    }
+    void TearDown() override {
+        m_cache->removeAllTextures();
+        m_frames->removeSpriteFrames();
+        m_files->setSearchPaths(m_searchPaths);
+        EngineTest::TearDown();
+    }
+
+    void writeSheet(const std::string& name, const std::string& texture) {
+        std::ofstream(m_dir + name)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<plist version=\"1.0\"><dict><key>frames</key><dict>"
+               "<key>left.png</key><dict><key>frame</key><string>{{0,0},{20,20}}</string>"
+               "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+               "<key>sourceSize</key><string>{20,20}</string></dict>"
+               "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+               "<key>textureFileName</key><string>"
+            << texture << "</string></dict></dict></plist>\n";
+    }
+
+    engine::FileUtils* m_files = engine::FileUtils::getInstance();
+    engine::TextureCache* m_cache = engine::TextureCache::getInstance();
+    engine::SpriteFrameCache* m_frames = engine::SpriteFrameCache::getInstance();
+    std::vector<std::string> m_searchPaths;
+    std::string m_dir;
+};
+
+TEST_F(Textures, PngAndJpegFilesAreDecodedToTheirPixels) {
+    std::optional<engine::Image> red = engine::Image::decodeFile(m_dir + "red.png");
+    ASSERT_TRUE(red.has_value());
+    EXPECT_EQ(40, red->width);
+    EXPECT_EQ(20, red->height);
+    EXPECT_EQ(kRed, red->straightRgbaAt(39, 19));
+
+    std::optional<engine::Image> halves = engine::Image::decodeFile(m_dir + "halves.png");
+    ASSERT_TRUE(halves.has_value());
+    EXPECT_EQ(0x00FF00FFu, halves->straightRgbaAt(0, 0));
+    // kept premultiplied: half-transparent white is stored as half grey
+    EXPECT_EQ(0x80808080u, halves->pixels[9]);
+
+    std::optional<engine::Image> blue = engine::Image::decodeFile(m_dir + "blue.jpg");
+    ASSERT_TRUE(blue.has_value());
+    EXPECT_EQ(16, blue->width);
+    EXPECT_EQ(24, blue->height);
+    const uint32_t pixel = blue->straightRgbaAt(8, 12);
+    EXPECT_NEAR(20, int(pixel >> 24), 4);
+    EXPECT_NEAR(40, int((pixel >> 16) & 0xFF), 4);
+    EXPECT_NEAR(230, int((pixel >> 8) & 0xFF), 4);
+
+    EXPECT_FALSE(engine::Image::decodeFile(m_dir + "broken.png").has_value());
+    EXPECT_FALSE(engine::Image::decodeFile(m_dir + "missing.png").has_value());
+}
+
+// A PNG whose header claims the given size and whose pixels never come.
+std::string pngHeaderOnly(uint32_t width, uint32_t height) {
+    std::string chunk = "IHDR";
+    for (uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            chunk += static_cast<char>(value >> shift);
+        }
+    }
+    chunk += std::string("\x08\x06\x00\x00\x00", 5);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
+                            static_cast<uInt>(chunk.size()));
+    std::string bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
+    bytes += chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes += static_cast<char>(crc >> shift);
+    }
+    return bytes;
+}
+
+TEST_F(Textures, APictureClaimingAHugeSizeIsRefusedBeforeItsPixelsAreRead) {
+    // within the limits the header alone decodes to nothing (no pixels), and past them it is
+    // refused at once rather than allocated
+    EXPECT_FALSE(engine::Image::decodePng(pngHeaderOnly(64, 64)).has_value());
+    EXPECT_FALSE(engine::Image::decodePng(pngHeaderOnly(60000, 60000)).has_value());
+    EXPECT_FALSE(engine::Image::decodePng(pngHeaderOnly(8193, 1)).has_value());
+    EXPECT_FALSE(engine::Image::decodeJpeg("\xFF\xD8\xFF\xE0 not a jpeg").has_value());
+    std::ofstream(m_dir + "huge.png", std::ios::binary) << pngHeaderOnly(60000, 60000);
+    EXPECT_EQ(nullptr, m_cache->addImage("huge.png"));
+}
+
+TEST_F(Textures, TheCacheKeepsOneTexturePerFileUntilRemoved) {
+    engine::Texture2D* texture = m_cache->addImage("red.png");
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(engine::Size(40, 20), texture->getContentSize());
+    EXPECT_EQ(m_dir + "red.png", texture->getPath());
+    EXPECT_EQ(texture, m_cache->addImage(m_dir + "red.png"));
+    EXPECT_EQ(texture, m_cache->getTextureForKey("red.png"));
+    EXPECT_EQ(nullptr, m_cache->addImage("missing.png"));
+    EXPECT_EQ(nullptr, m_cache->addImage("broken.png"));
+
+    m_cache->removeTextureForKey("red.png");
+    EXPECT_EQ(nullptr, m_cache->getTextureForKey(m_dir + "red.png"));
+    EXPECT_NE(nullptr, m_cache->addImage("red.png"));
+}
+
+TEST_F(Textures, AnAsyncLoadCallsBackAtOnceWhenCachedOrMissingAndLaterOnTheMainThreadOtherwise) {
+    engine::Texture2D* cached = m_cache->addImage("red.png");
+    std::vector<engine::Texture2D*> delivered;
+    auto record = [&](engine::Texture2D* texture) {
+        EXPECT_TRUE(m_director->isMainThread());
+        delivered.push_back(texture);
+    };
+
+    m_cache->addImageAsync("red.png", record);
+    ASSERT_EQ(1u, delivered.size());
+    EXPECT_EQ(cached, delivered[0]);
+
+    m_cache->addImageAsync("missing.png", record);
+    ASSERT_EQ(2u, delivered.size());
+    EXPECT_EQ(nullptr, delivered[1]);
+
+    m_cache->addImageAsync("blue.jpg", record);
+    m_cache->addImageAsync("blue.jpg", record);
+    m_cache->addImageAsync("broken.png", record);
+    EXPECT_EQ(2u, delivered.size());
+    m_cache->waitForAsyncDecodes();
+    EXPECT_EQ(2u, delivered.size());  // decoded, but handed over only in a frame
+    m_director->runFrames(1);
+    ASSERT_EQ(5u, delivered.size());
+    engine::Texture2D* blue = m_cache->getTextureForKey("blue.jpg");
+    ASSERT_NE(nullptr, blue);
+    EXPECT_EQ(blue, delivered[2]);
+    EXPECT_EQ(blue, delivered[3]);  // the second load found the first one's texture
+    EXPECT_EQ(nullptr, delivered[4]);
+    EXPECT_EQ(engine::Size(16, 24), blue->getContentSize());
+}
+
+TEST_F(Textures, ASheetTakesAnExplicitTextureAndItsFramesGoWithTheFile) {
+    writeSheet("sheet.plist", "elsewhere.png");
+    engine::Texture2D* red = m_cache->addImage("red.png");
+    ASSERT_TRUE(m_frames->addSpriteFramesWithFile("sheet.plist", red));
+    engine::SpriteFrame* frame = m_frames->getSpriteFrameByName("left.png");
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(red, frame->getTexture());
+    EXPECT_FALSE(m_frames->addSpriteFramesWithFile("sheet.plist", nullptr));
+
+    ASSERT_TRUE(m_frames->addSpriteFramesWithFile("sheet.plist", "blue.jpg"));
+    engine::SpriteFrame* byName = m_frames->getSpriteFrameByName("left.png");
+    ASSERT_NE(nullptr, byName);
+    ASSERT_NE(nullptr, byName->getTexture());
+    EXPECT_EQ(m_dir + "blue.jpg", byName->getTexture()->getPath());
+
+    m_frames->removeSpriteFramesFromFile("sheet.plist");
+    EXPECT_EQ(nullptr, m_frames->getSpriteFrameByName("left.png"));
+}
+
+TEST_F(Textures, ASpriteShowsATextureAndTakesTheSizeOfANewOne) {
+    engine::Sprite* sprite = engine::Sprite::create("red.png");
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(m_cache->getTextureForKey("red.png"), sprite->getTexture());
+    EXPECT_EQ(engine::Size(40, 20), sprite->getContentSize());
+
+    EXPECT_TRUE(sprite->setTexture("blue.jpg"));
+    EXPECT_EQ(engine::Size(16, 24), sprite->getContentSize());
+    EXPECT_FALSE(sprite->setTexture("missing.png"));
+    EXPECT_EQ(engine::Size(16, 24), sprite->getContentSize());
+
+    engine::Sprite* fromTexture = engine::Sprite::createWithTexture(m_cache->addImage("red.png"));
+    ASSERT_NE(nullptr, fromTexture);
+    EXPECT_EQ(engine::Size(40, 20), fromTexture->getContentSize());
+    EXPECT_EQ(nullptr, engine::Sprite::createWithTexture(nullptr));
+
+    sprite->setOpacity(100);
+    sprite->setColor({10, 20, 30});
+    EXPECT_EQ(100, sprite->getOpacity());
+    EXPECT_EQ((engine::Color3B{10, 20, 30}), sprite->getColor());
+}
+
+TEST_F(Textures, ANineSliceKeepsTheSizeItIsGiven) {
+    engine::Scale9Sprite* slice = engine::Scale9Sprite::create("red.png");
+    ASSERT_NE(nullptr, slice);
+    EXPECT_EQ(engine::Size(40, 20), slice->getContentSize());
+    EXPECT_EQ(engine::Rect(40.0f / 3, 20.0f / 3, 40.0f / 3, 20.0f / 3), slice->getCapInsets());
+    slice->setContentSize({300, 90});
+    slice->setTexture(m_cache->addImage("blue.jpg"));
+    EXPECT_EQ(engine::Size(300, 90), slice->getContentSize());
+    slice->setCapInsets({2, 2, 4, 4});
+    EXPECT_EQ(engine::Rect(2, 2, 4, 4), slice->getCapInsets());
+    EXPECT_EQ(nullptr, engine::Scale9Sprite::create("missing.png"));
+}
+
+TEST_F(Textures, ProgramsAreBuiltFromTheirSourcesAndCachedByKey) {
+    std::ofstream(m_dir + "UserHead.vert") << "attribute vec4 a_position;";
+    std::ofstream(m_dir + "UserHead.frag") << "void main() {}";
+    std::ofstream(m_dir + "Plain.frag") << "void main() {}";
+    auto* cache = engine::ShaderProgramCache::getInstance();
+    EXPECT_EQ(nullptr, cache->getProgram("UserHead"));
+
+    engine::ShaderProgram* head =
+        engine::ShaderProgram::createWithFilenames("UserHead.vert", "UserHead.frag");
+    ASSERT_NE(nullptr, head);
+    EXPECT_EQ("void main() {}", head->getFragmentSource());
+    EXPECT_EQ(engine::ShaderEffect::RoundMask, head->getEffect());
+    engine::ShaderProgram* plain =
+        engine::ShaderProgram::createWithFilenames("UserHead.vert", "Plain.frag");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(engine::ShaderEffect::None, plain->getEffect());
+    // a missing source fails the build
+    EXPECT_EQ(nullptr, engine::ShaderProgram::createWithFilenames("UserHead.vert", "No.frag"));
+
+    cache->addProgram(head, "UserHead");
+    m_director->runFrames(1);  // the program now lives by the cache alone
+    EXPECT_EQ(head, cache->getProgram("UserHead"));
+
+    engine::Sprite* sprite = engine::Sprite::create("red.png");
+    sprite->setProgramState(engine::ProgramState::create(cache->getProgram("UserHead")));
+    ASSERT_NE(nullptr, sprite->getProgramState());
+    EXPECT_EQ(engine::ShaderEffect::RoundMask, sprite->getProgramState()->getEffect());
+    cache->removeProgram("UserHead");
+    EXPECT_EQ(nullptr, cache->getProgram("UserHead"));
+    // the sprite's state keeps its program
+    EXPECT_EQ(head, sprite->getProgramState()->getProgram());
+}
+
+}  // namespace
