@@ -92,17 +92,20 @@ host::TestHost& FuzzHarness::testHost() {
 void FuzzHarness::settle() {
     host::TestHost& testHost = FuzzHarness::testHost();
     engine::Director* director = engine::Director::getInstance();
+    // a worker that ends just as we look may have left the host a reply: two quiet
+    // rounds in a row
+    int quietRounds = 0;
     for (int round = 0; round < 200; ++round) {
         testHost.waitIdle();
         net::WorkerThreads::waitUntilIdle();
         testHost.waitIdle();
         director->mainLoop();
-        if (director->getScheduler()->pendingMainThreadFunctions() == 0 &&
-            net::WorkerThreads::running() == 0) {
-            testHost.waitIdle();
-            if (director->getScheduler()->pendingMainThreadFunctions() == 0) {
-                return;
-            }
+        testHost.waitIdle();
+        const bool quiet = director->getScheduler()->pendingMainThreadFunctions() == 0 &&
+                           net::WorkerThreads::running() == 0;
+        quietRounds = quiet ? quietRounds + 1 : 0;
+        if (quietRounds == 2) {
+            return;
         }
     }
     std::fputs("the input's work kept handing itself more\n", stderr);
