@@ -52,6 +52,8 @@ void FuzzHarness::setUp() {
     std::filesystem::create_directories(writable);
     std::filesystem::create_directories(keys);
     files->setWritablePath(writable);
+    // downloaded audio is played by its name, as the app's start-up makes possible
+    files->setSearchPaths({writable});
     kits::KeyStore::getInstance()->setDirectory(keys);
     std::atexit(removeDataDir);
     beginInput();

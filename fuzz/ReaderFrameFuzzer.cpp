@@ -11,8 +11,7 @@
 
 namespace {
 
-// what the service says of the two cards: one audio each, which is then downloaded (and
-// fails, so that every report asks again)
+// what the service says of the two cards: one audio each, downloaded on the first report
 constexpr const char* kCardAnswer =
     R"({"success":true,"code":null,"msg":null,"data":{"cardId":"card-other",)"
     R"("audios":[{"attUrl":"/files/audio/a.mp3","md5":"0123456789abcdef0123456789abcdef"}]}})";

@@ -1,5 +1,7 @@
 #include "ScanFlowSetup.h"
 
+#include <string>
+
 #include "FuzzHarness.h"
 #include "bridge/PhoneStateListener.h"
 #include "bridge/PlayManager.h"
@@ -47,7 +49,12 @@ void ScanFlowSetup::setUp() {
 }
 
 void ScanFlowSetup::beginInput() {
-    FuzzHarness::beginInput();
+    host::TestHost& testHost = FuzzHarness::beginInput();
+    // the files the seed answers name; any other download fails
+    for (const char* name : {"a", "b", "s", "d", "p"}) {
+        testHost.serveFile(std::string(kBase) + "/files/audio/" + name + ".mp3",
+                           std::string("audio ") + name);
+    }
     WumbleMainScene::resetScanState();
     WumbleMainScene::setRandomSource([] { return 0L; });
     // each look at the clock is later: reader reports a second apart pass, closer ones not

@@ -15,7 +15,8 @@ public:
     // Once per process.
     static void setUp();
     // Before each input: the flow's state and the card audio, file, freshness and cache
-    // rows are forgotten; the cards stay. Installs a fresh test host.
+    // rows are forgotten; the cards stay. Installs a fresh test host, which serves the
+    // audio files "<base>/files/audio/{a,b,s,d,p}.mp3".
     static void beginInput();
     // After each input: every audio stopped and the audio engine's last tick run.
     static void endInput();

@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DataBase::instance()->exec("DELETE FROM table_file");
     DataBase::instance()->exec("DELETE FROM table_web_service_data_cache");
     testHost.setDefaultAnswer(host::TestHost::HttpAnswer{true, R"({"success":true,"data":[]})"});
+    // the audio the seeds name; any other download fails
+    testHost.serveFile("http://files.test/audio/a.mp3", "audio a");
+    testHost.serveFile("http://files.test/a.mp3", "audio b");
 
     engine::Director* director = engine::Director::getInstance();
     director->setOpenGLView(engine::GLView::createWithFrameSize("fuzz", {960, 640}));
