@@ -83,8 +83,10 @@ void DesktopHost::installContract() {
             d.scanning = true;
             return d.readers;
         });
-        for (const auto& [id, name] : readers) {
-            m_thread.post([id, name] { callNative(natives::kScanedDevice, {id, name}); });
+        for (const auto& reader : readers) {
+            m_thread.post([id = reader.first, name = reader.second] {
+                callNative(natives::kScanedDevice, {id, name});
+            });
         }
         return CallResult{};
     });
