@@ -33,12 +33,23 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// appended piece by piece: GCC 12's -Wrestrict misreads "literal" + std::string when optimising
 std::string pair(int a, int b) {
-    return "{" + std::to_string(a) + "," + std::to_string(b) + "}";
+    std::string text = "{";
+    text += std::to_string(a);
+    text += ",";
+    text += std::to_string(b);
+    text += "}";
+    return text;
 }
 
 std::string rect(int x, int y, int w, int h) {
-    return "{" + pair(x, y) + "," + pair(w, h) + "}";
+    std::string text = "{";
+    text += pair(x, y);
+    text += ",";
+    text += pair(w, h);
+    text += "}";
+    return text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Main thread only: card reports, answers and download completions are handed to the main
-// thread before they enter the scan flow, so its process-wide state needs no lock. The main
-// thread runs them while the app is in the background too.
+// Main thread only, except refreshSource, which runs on a download's worker thread and hands
+// its change to the main thread. Card reports, answers and download completions are handed to
+// the main thread before they enter the scan flow, so its process-wide state needs no lock. The
+// main thread runs them while the app is in the background too.
 #pragma once
 
 #include <atomic>
@@ -8,22 +9,57 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/BaseScene.h"
 #include "bridge/PhoneStateListener.h"
 #include "store/DataCardAudioInfo.h"
 #include "store/DataFileInfo.h"
+#include "store/DataUserInfo.h"
 
 class BlueDeviceListener;
 class NFCDeviceListener;
+class PersonalCenter;
 
-// The card game's home. The scan flow lives here: a card laid on the phone or on the reader
+namespace engine {
+class Button;
+class Label;
+class Sprite;
+}  // namespace engine
+
+// The card game's home: the user's head picture and name, the group buttons, the reader and
+// NFC icons. The scan flow lives here too: a card laid on the phone or on the reader
 // becomes a card number, the card's audio list comes from memory, the local store or the web
 // service, and one of its audios plays, downloaded first when it is not on the device.
 // Once registered, the flow's listeners stay for the rest of the process, whatever scene shows.
-class WumbleMainScene {
+class WumbleMainScene : public BaseScene {
 public:
+    static WumbleMainScene* create();
+    ~WumbleMainScene() override;
+    // Builds the home and registers the process-wide scanning listeners, once per process.
+    bool init() override;
+    // Any thread: a downloaded file that is the user's head picture is shown.
+    void refreshSource(const DataFileInfo& file) override;
+    void updateUserInfo();
+
+    // group button tags index DataCardBatchInfo::s_batchIdList
+    static constexpr int kGroupButtonCount = 6;
+    static constexpr const char* kHeadShaderKey = "UserHead";
+    static constexpr const char* kNameFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
+
+    // What the home shows; for tests and the desktop program.
+    engine::Button* blueButton() const { return m_blueButton; }
+    engine::Button* nfcButton() const { return m_nfcButton; }
+    engine::Button* headButton() const { return m_headButton; }
+    engine::Button* groupButton(int tag) const;
+    engine::Sprite* headPicture() const { return m_headSprite; }
+    engine::Label* nameLabel() const { return m_nameLabel; }
+    PersonalCenter* personalCenter() const { return m_personalCenter; }
+    const DataUserInfo& userInfo() const { return m_userInfo; }
+    bool buttonsEnabled() const { return m_enabled; }
+
     // prefix of the per-card freshness key in the key-value table
     static constexpr const char* sm_checkoutCardAudioUpdateKey = "CheckoutCardAudioUpdate";
     // a card's audio list counts as fresh for less than this many seconds (60 days)
@@ -74,10 +110,38 @@ public:
     // Forgets the flow's process-wide state (the listeners stay registered).
     static void resetScanState();
 
-    WumbleMainScene() = delete;
-
 private:
+    WumbleMainScene() = default;
+
     enum class AnswerKind { Card, Resource };
+
+    void addBackground();
+    void addHead();
+    void addBlueIcon();
+    void addGroupButtons();
+    void addNfcIcon();
+    void addPersonalCenter();
+    void showHeadPicture(const std::string& fileName);
+    void onHeadDownloaded(const DataUserInfo& user, const std::string& fileName);
+    void onPersonalCenterClosed();
+    void refreshBlueIcon();
+
+    // the scene's own listeners: owned, they leave their registries with the scene
+    engine::Button* m_blueButton = nullptr;
+    BlueDeviceListener* m_blueDeviceListener = nullptr;
+    NFCDeviceListener* m_nfcDeviceListener = nullptr;
+    engine::Sprite* m_headSprite = nullptr;
+    DataUserInfo m_userInfo;
+    PersonalCenter* m_personalCenter = nullptr;
+    float m_headHalfWidth = 0;
+    float m_headHalfHeight = 0;
+    bool m_enabled = false;
+    engine::Button* m_headButton = nullptr;
+    engine::Button* m_nfcButton = nullptr;
+    engine::Label* m_nameLabel = nullptr;
+    std::vector<engine::Button*> m_groupButtons;
+    // false once the scene is gone; work handed to the main thread checks it first
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     static void handToMainThread(std::function<void()> entry);
     static double now();  // any thread

@@ -5,6 +5,7 @@
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
 #include "bridge/HostCallbacks.h"
+#include "cardgame/WumbleCardListScrollView.h"
 #include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
@@ -123,6 +124,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // a card's audio silences the web modules first
     WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
+    // a card of the card list opens its page in the group's web module
+    WumbleCardListScrollView::setCardPageCreator(
+        [](const std::string& dir, bool portrait, const std::string& cardId) -> engine::Scene* {
+            return WebViewScene::createWithDir(dir, portrait, cardId);
+        });
 
     // a rejected token brings the user back to sign-in
     Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });

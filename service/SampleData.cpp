@@ -1,5 +1,6 @@
 #include "service/SampleData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -172,7 +173,29 @@ Catalogue sampleCatalogue(const std::string& filesDir, std::vector<std::string>*
     return catalogue;
 }
 
-Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files) {
+const std::vector<std::string>& retiringCardIds() {
+    static const std::vector<std::string> ids = {"ABC-07", "earth-07"};
+    return ids;
+}
+
+Catalogue withoutRetiringCards(const Catalogue& catalogue) {
+    Catalogue kept;
+    for (const CardGroup& group : catalogue.groups()) {
+        kept.addGroup(group);
+    }
+    for (const ProductionBatch& batch : catalogue.batches()) {
+        kept.addBatch(batch);
+    }
+    const std::vector<std::string>& retiring = retiringCardIds();
+    for (const Card& card : catalogue.cards()) {
+        if (std::find(retiring.begin(), retiring.end(), card.id) == retiring.end()) {
+            kept.addCard(card);
+        }
+    }
+    return kept;
+}
+
+Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files, std::size_t groupCount) {
     Catalogue catalogue;
     for (const CardGroup& group : files.groups()) {
         catalogue.addGroup(group);
@@ -202,6 +225,7 @@ Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files) {
     }
 
     const std::vector<std::string>& groups = knownGroupIds();
+    groupCount = std::max<std::size_t>(1, std::min(groupCount, groups.size()));
     std::size_t nextAudio = 0;
     auto takeAudio = [&]() {
         FileRef ref = audios.empty() ? FileRef{} : audios[nextAudio++ % audios.size()];
@@ -209,7 +233,7 @@ Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files) {
     };
     for (std::size_t i = 0; i < cardCount; ++i) {
         Card card;
-        card.group = groups[i % kShownGroupCount];
+        card.group = groups[i % groupCount];
         card.id = "large-" + card.group + "-" + std::to_string(i + 1);
         card.rfid = static_cast<int>(i + 1);
         card.batchId = usableBatches[i % usableBatches.size()];

@@ -40,8 +40,16 @@ std::vector<std::string> sampleFilePaths();
 // read from `filesDir`; the paths of files not found there go to `missing` when given.
 Catalogue sampleCatalogue(const std::string& filesDir, std::vector<std::string>* missing = nullptr);
 
-// A catalogue of `cardCount` cards spread over the shown groups, tag numbers 1 to
-// `cardCount`, every card in a usable batch, reusing the files (and digests) of `files`.
-Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files);
+// Cards of the sample catalogue that a later run of the desktop program no longer offers, so
+// that the app's update can be seen removing cards with their files.
+const std::vector<std::string>& retiringCardIds();
+// `catalogue` without those cards.
+Catalogue withoutRetiringCards(const Catalogue& catalogue);
+
+// A catalogue of `cardCount` cards spread over the first `groupCount` known groups (the
+// shown ones unless told), tag numbers 1 to `cardCount`, every card in a usable batch,
+// reusing the files (and digests) of `files`.
+Catalogue largeCatalogue(std::size_t cardCount, const Catalogue& files,
+                         std::size_t groupCount = kShownGroupCount);
 
 }  // namespace service

@@ -1,5 +1,7 @@
 #include "host/DesktopHost.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "host/NativeMethods.h"
@@ -183,8 +185,18 @@ std::string DesktopHost::connectedReader() const {
     return m_devices.with([](const auto& d) { return d.connected.value_or(std::string()); });
 }
 
+void DesktopHost::addReaderFailingOnce(const std::string& id, const std::string& name) {
+    m_devices.with([&](auto& d) { d.failingOnce.push_back(id); });
+    addReader(id, name);
+}
+
 void DesktopHost::connectReader(const std::string& id) {
     const bool known = m_devices.with([&](auto& d) {
+        const auto failing = std::find(d.failingOnce.begin(), d.failingOnce.end(), id);
+        if (failing != d.failingOnce.end()) {
+            d.failingOnce.erase(failing);
+            return false;
+        }
         for (const auto& reader : d.readers) {
             if (reader.first == id) {
                 d.connected = id;

@@ -39,6 +39,8 @@ public:
 
     // Bluetooth card readers within reach; a scan reports each of them.
     void addReader(const std::string& id, const std::string& name);
+    // A pretend reader whose first connection attempt fails, as a reader out of reach does.
+    void addReaderFailingOnce(const std::string& id, const std::string& name);
     bool isReaderConnected() const;
     std::string connectedReader() const;
     // What the connected reader sends, as hexadecimal text; nothing while none is connected.
@@ -66,6 +68,7 @@ private:
         bool scanning = false;
         std::optional<std::string> connected;
         std::optional<std::string> paired;
+        std::vector<std::string> failingOnce;  // ids whose next connection fails
         Orientation orientation = Orientation::Landscape;
         OrientationObserver orientationObserver;
     };

@@ -146,6 +146,20 @@ TEST(DesktopHost, CardReaderScansConnectsAndSendsFrames) {
     EXPECT_FALSE(desktop.isReaderConnected());
 }
 
+TEST(DesktopHost, APretendReaderFailingOnceConnectsOnTheSecondAttempt) {
+    hosttest::NativeRecorder recorder{natives::kConnectDeviceStateChange};
+    DesktopHost desktop;
+    const char* blue = host::kBluePackageClass;
+    desktop.addReaderFailingOnce("00:44", "Reader D");
+    call(desktop, blue, "connect", "(Ljava/lang/String;)V", {"00:44"});
+    EXPECT_FALSE(desktop.isReaderConnected());
+    call(desktop, blue, "connect", "(Ljava/lang/String;)V", {"00:44"});
+    desktop.waitIdle();
+    EXPECT_EQ((std::vector<std::string>{"connectDeviceStateChange 1", "connectDeviceStateChange 0"}),
+              described(recorder));
+    EXPECT_EQ(desktop.connectedReader(), "00:44");
+}
+
 TEST(DesktopHost, ReportsCallStateAndConnectivityInHostCodes) {
     hosttest::NativeRecorder recorder{natives::kPhoneStateChange, natives::kNetStateChange};
     DesktopHost desktop;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -147,6 +148,30 @@ TEST(LargeCatalogue, HoldsTwentyThousandCardsOnTheSampleFiles) {
         EXPECT_EQ(32u, card->cover->md5.size());
     }
     EXPECT_EQ(nullptr, large.findByRfid(20001));
+}
+
+TEST(LargeCatalogue, SpreadsOverAsManyGroupsAsAsked) {
+    service::Catalogue sample = service::sampleCatalogue(assetgen::kServiceFilesDir);
+    const std::size_t groups = service::knownGroupIds().size();
+    service::Catalogue large = service::largeCatalogue(900, sample, groups);
+    for (const std::string& group : service::knownGroupIds()) {
+        EXPECT_EQ(100u, large.cardsOf(group).size()) << group;
+    }
+}
+
+TEST(SampleCatalogue, ALaterRunLeavesOutOnlyTheRetiringCards) {
+    service::Catalogue sample = service::sampleCatalogue(assetgen::kServiceFilesDir);
+    service::Catalogue later = service::withoutRetiringCards(sample);
+    ASSERT_FALSE(service::retiringCardIds().empty());
+    EXPECT_EQ(sample.cards().size() - service::retiringCardIds().size(), later.cards().size());
+    for (const service::Card& card : sample.cards()) {
+        const bool retiring = std::find(service::retiringCardIds().begin(),
+                                        service::retiringCardIds().end(),
+                                        card.id) != service::retiringCardIds().end();
+        EXPECT_EQ(retiring, later.findByRfid(card.rfid) == nullptr) << card.id;
+    }
+    EXPECT_EQ(sample.groups().size(), later.groups().size());
+    EXPECT_EQ(sample.batches().size(), later.batches().size());
 }
 
 using LargeCatalogueService = ServiceFixture;

@@ -24,8 +24,8 @@ struct ProgramOptions {
     std::string audioSink;
     int frames = -1;
     bool hostCreatesView = true;
-    // draw the first scene into this folder as <scene>.png
-    std::string snapshotDir;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
+    // where the scenes are drawn as PNG pictures; empty: none
+    std::string snapshotDir;
 };

@@ -11,6 +11,7 @@
 #include "net/Http.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
+#include "store/DataTableUser.h"
 
 namespace {
 
@@ -100,6 +101,17 @@ bool ServiceCatalogue::signIn(const std::string& mobile, const std::string& pass
         return false;
     }
     Http::token.set(text(*data, "token"));
+    // recorded as the signed-in user, as the app's sign-in does: the card game reads it
+    const auto user = data->FindMember("user");
+    if (user != data->MemberEnd() && user->value.IsObject()) {
+        auto* users = DataTableUser::instance();
+        users->logout();
+        const std::string userId = text(user->value, "userId");
+        users->remove(userId);
+        users->insert(DataUserInfo(userId, text(user->value, "userName"),
+                                   text(user->value, "loginName"), 2, "", "",
+                                   text(*data, "token"), DataUserInfo::Phone, true));
+    }
     return true;
 }
 

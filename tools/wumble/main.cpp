@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "Command.h"
+#include "CardGameSnapshots.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "ProgramOptions.h"
@@ -29,6 +30,7 @@
 #include "ReportingTransport.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
+#include "app/TexturePacker.h"
 #include "assetgen/AssetPaths.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
@@ -42,7 +44,6 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
-#include "engine/render/CairoRenderer.h"
 #include "engine/ui/MessageBox.h"
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
@@ -113,20 +114,10 @@ const char* sceneName(const engine::Scene* scene) {
     if (dynamic_cast<const WumbleUpdateScene*>(scene) != nullptr) {
         return "WumbleUpdateScene";
     }
+    if (dynamic_cast<const WumbleMainScene*>(scene) != nullptr) {
+        return "WumbleMainScene";
+    }
     return scene != nullptr ? "another scene" : "none";
-}
-
-// Draws the running scene once, with cairo, into FOLDER/<scene name>.png.
-bool writeSnapshot(engine::Director& director, const std::string& folder) {
-    std::error_code code;
-    fs::create_directories(folder, code);
-    const std::string path =
-        (fs::path(folder) / (std::string(sceneName(director.getRunningScene())) + ".png")).string();
-    director.setRenderer(std::make_unique<engine::CairoRenderer>());
-    const bool written = director.snapshot(path);
-    director.setRenderer(nullptr);
-    say(written ? "snapshot " + path : "cannot write the snapshot " + path);
-    return written;
 }
 
 void reportView(const engine::Director& director) {
@@ -382,6 +373,9 @@ int main(int argc, char** argv) {
                      fileError)
             .lexically_normal()
             .string();
+    // a folder an earlier run made: the service then leaves out the cards it retires
+    const bool laterRun =
+        !options.fresh && fs::exists(fs::path(dataFolder) / kDataMarker, fileError);
     if (!prepareDataFolder(dataFolder, options.fresh, error)) {
         say(error);
         return 2;
@@ -403,6 +397,9 @@ int main(int argc, char** argv) {
             say("the local web service cannot start");
             return 1;
         }
+        if (laterRun) {
+            localService->setCatalogue(service::withoutRetiringCards(*localService->catalogue()));
+        }
         for (const std::string& missing : localService->missingFiles()) {
             say("the local web service lacks " + missing);
         }
@@ -423,6 +420,9 @@ int main(int argc, char** argv) {
     desktopHost->setNfcSupported(true);
     desktopHost->setNfcEnabled(true);
     desktopHost->addReader(kReaderId, kReaderName);
+    // pretend readers for the pairing scene; one of them is out of reach at first
+    desktopHost->addReader("00:1B:DC:00:00:02", "Wumble Reader 2");
+    desktopHost->addReaderFailingOnce("00:1B:DC:00:00:03", "Wumble Reader 3");
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
@@ -450,11 +450,9 @@ int main(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    const bool snapshotFailed =
-        !options.snapshotDir.empty() && !writeSnapshot(*director, options.snapshotDir);
-
-    WumbleMainScene::registerScanListeners();
-    BlueDeviceListener::listen();
+    bool snapshotFailed = !options.snapshotDir.empty() &&
+                          !CardGameSnapshots::write(*director, options.snapshotDir,
+                                                    sceneName(director->getRunningScene()), say);
 
     if (!password.empty()) {
         network->takeProblem();
@@ -471,13 +469,21 @@ int main(int argc, char** argv) {
     }
     net::WorkerThreads::waitUntilIdle();
     reportCards(cardsPerGroup);
+    // the card game's home registers the scan listeners and listens to the reader
+    TexturePacker::WumbleMain::addSpriteFramesToCache();
+    director->replaceScene(WumbleMainScene::create());
+    if (!options.snapshotDir.empty()) {
+        snapshotFailed =
+            !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
+            snapshotFailed;
+    }
     network->setReporting(true);
 
     int status = 0;
     if (snapshotFailed) {
         status = 1;
     } else if (snapshotOnly) {
-        // the picture was all that was asked for
+        // the pictures were all that was asked for
     } else if (options.frames >= 0) {
         // half the frames, a spell in the background (only handed-over work runs), then the rest
         director->runFrames(options.frames / 2);

@@ -58,6 +58,31 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
     return true;
 }
 
+bool Button::loadTextureNormal(const std::string& normalImage) {
+    if (m_type == TextureResType::PLIST) {
+        SpriteFrame* normal = SpriteFrameCache::getInstance()->getSpriteFrameByName(normalImage);
+        if (normal == nullptr) {
+            log(LogPriority::Error, "engine", "Button: no sprite frame " + normalImage);
+            return false;
+        }
+        m_normalImage = normalImage;
+        if (!m_scale9) {
+            setContentSize(normal->getOriginalSize());
+        }
+        return true;
+    }
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(normalImage);
+    if (path.empty()) {
+        log(LogPriority::Error, "engine", "Button: no image file " + normalImage);
+        return false;
+    }
+    m_normalImage = path;
+    if (!m_scale9) {
+        setContentSize(readImageSize(m_normalImage).value_or(Size()));
+    }
+    return true;
+}
+
 const std::string& Button::getShownImage() const {
     if (!isEnabled() && !m_disabledImage.empty()) {
         return m_disabledImage;

@@ -30,6 +30,10 @@ public:
                       const std::string& disabledImage,
                       TextureResType type = TextureResType::LOCAL);
 
+    // Shows another idle image (of the same kind as before); false, unchanged, when it
+    // cannot be found.
+    bool loadTextureNormal(const std::string& normalImage);
+
     // The full path of the image file the button shows now, or the frame's name.
     const std::string& getShownImage() const;
 

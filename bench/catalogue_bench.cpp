@@ -1,0 +1,249 @@
+// Main thread only.
+// catalogue_sync_20k_ms: a whole update pass (every request over loopback to the local service,
+// the merges, the removals, the loading step without covers, the hand-over) from an empty store
+// with 20,000 cards over the nine groups. catalogue_resync_20k_ms: the same pass again, nothing
+// changed. catalogue_sync_scaling: the 20,000-card pass per card over a 2,000-card pass per
+// card. card_list_open_500_ms: createScene of a group of 500 cards whose covers are on the
+// device and in the texture cache, as the loading step leaves them. Medians of a few runs.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Helpers.h"
+#include "app/TexturePacker.h"
+#include "assetgen/AssetPaths.h"
+#include "bridge/HostCallbacks.h"
+#include "bridge/NetWorkStateListener.h"
+#include "cardgame/WumbleCardListScene.h"
+#include "cardgame/WumbleMainScene.h"
+#include "cardgame/WumbleUpdateScene.h"
+#include "desktop/DesktopHostTransport.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/textures/TextureCache.h"
+#include "host/DesktopHost.h"
+#include "net/Http.h"
+#include "net/WorkerThreads.h"
+#include "service/LocalService.h"
+#include "service/SampleData.h"
+#include "store/DataBase.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardAudio.h"
+#include "store/DataTableCardBatch.h"
+#include "store/DataTableFile.h"
+#include "store/DataTableKeyValue.h"
+#include "store/DataTableUser.h"
+#include "store/DataTableWebServiceDataCache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 3;
+
+std::string g_benchDir;
+int g_storeCount = 0;
+
+std::string makeBenchDir() {
+    const char* base = std::getenv("WUMBLE_BENCH_DIR");
+    fs::path root = base != nullptr && *base != '\0' ? fs::path(base) : fs::temp_directory_path();
+    std::error_code error;
+    fs::create_directories(root, error);
+    std::string pattern = (root / "catalogue-bench-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    return made != nullptr ? std::string(made) + "/" : std::string();
+}
+
+void openFreshStore() {
+    const std::string dir = g_benchDir + "store-" + std::to_string(g_storeCount++) + "/";
+    fs::create_directories(dir);
+    auto* files = engine::FileUtils::getInstance();
+    files->setWritablePath(dir);
+    files->setSearchPaths({assetgen::kAppAssetsDir, dir});
+    DataBase::instance()->init();
+    DataTableCard::instance()->init();
+    DataTableCardBatch::instance()->init();
+    DataTableCardAudio::instance()->init();
+    DataTableFile::instance()->init();
+    DataTableKeyValue::instance()->init();
+    DataTableUser::instance()->init();
+    DataTableWebServiceDataCache::instance()->init();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One pass of the update scene until the card game home runs; its milliseconds, or -1.
+double updatePass() {
+    auto* director = engine::Director::getInstance();
+    engine::Scene* before = director->getRunningScene();
+    const auto start = Clock::now();
+    director->runWithScene(WumbleUpdateScene::create());
+    const auto deadline = start + std::chrono::seconds(120);
+    while (director->getRunningScene() == before ||
+           dynamic_cast<WumbleMainScene*>(director->getRunningScene()) == nullptr) {
+        if (Clock::now() > deadline) {
+            return -1;
+        }
+        engine::TextureCache::getInstance()->waitForAsyncDecodes();
+        director->mainLoop();
+        std::this_thread::yield();
+    }
+    return msSince(start);
+}
+
+struct PassTimes {
+    double sync = 0;
+    double resync = 0;
+};
+
+PassTimes measurePasses(service::LocalService& service, const service::Catalogue& files,
+                        size_t cardCount) {
+    service.setCatalogue(service::largeCatalogue(cardCount, files, service::knownGroupIds().size()));
+    std::vector<double> syncs;
+    std::vector<double> resyncs;
+    for (int run = 0; run < kRuns; ++run) {
+        openFreshStore();
+        syncs.push_back(updatePass());
+        resyncs.push_back(updatePass());
+        const size_t stored = DataTableCard::instance()->list("ABC").size();
+        std::fprintf(stderr, "%zu cards: pass %.1f ms, again %.1f ms, ABC holds %zu\n", cardCount,
+                     syncs.back(), resyncs.back(), stored);
+    }
+    return PassTimes{median(syncs), median(resyncs)};
+}
+
+double measureCardListOpen() {
+    openFreshStore();
+    auto& group = WumbleUpdateScene::s_cardList["animal"];
+    group.clear();
+    const std::string cover = std::string(assetgen::kServiceFilesDir) + "covers/";
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(cover)) {
+        if (entry.path().extension() == ".png") {
+            pictures.push_back(entry.path().string());
+        }
+    }
+    std::sort(pictures.begin(), pictures.end());
+    auto* textures = engine::TextureCache::getInstance();
+    for (int i = 0; i < 500 && !pictures.empty(); ++i) {
+        const std::string fileName = "cover-" + std::to_string(i % 40) + ".png";
+        if (i < 40) {
+            fs::copy_file(pictures[static_cast<size_t>(i) % pictures.size()],
+                          fullFilePath(fileName), fs::copy_options::overwrite_existing);
+        }
+        DataFileInfo file;
+        file.fileId = "file-" + std::to_string(i);
+        file.sourceUrl = "http://127.0.0.1/files/covers/c" + std::to_string(i) + ".png";
+        file.fileName = fileName;
+        file.fileMd5 = "md5";
+        DataTableFile::instance()->insert(file);
+        textures->addImage(fileName);
+        DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl, "md5");
+        group.emplace_back(card, file);
+    }
+    // the decorations alone, for where the time goes
+    std::vector<double> empties;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        WumbleCardListScene::createScene("earth");
+        empties.push_back(msSince(start));
+        engine::Director::getInstance()->runFrames(1);
+    }
+    std::fprintf(stderr, "an empty card list opens in %.2f ms\n", median(empties));
+    std::vector<double> latin;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        WumbleCardListScene::createScene("ABC");
+        latin.push_back(msSince(start));
+        engine::Director::getInstance()->runFrames(1);
+    }
+    std::fprintf(stderr, "an empty card list titled in Latin letters opens in %.2f ms\n",
+                 median(latin));
+    std::vector<double> opens;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        WumbleCardListScene* scene = WumbleCardListScene::createScene("animal");
+        opens.push_back(msSince(start));
+        if (scene == nullptr) {
+            return -1;
+        }
+        engine::Director::getInstance()->runFrames(1);  // lets the autoreleased scene go
+    }
+    return median(opens);
+}
+
+}  // namespace
+
+int main() {
+    g_benchDir = makeBenchDir();
+    if (g_benchDir.empty()) {
+        std::fprintf(stderr, "no bench folder\n");
+        return 1;
+    }
+    auto* director = engine::Director::getInstance();
+    director->setOpenGLView(engine::GLView::createWithFrameSize("bench", {1280, 720}));
+    director->getOpenGLView()->setDesignResolutionSize(480, 320, engine::ResolutionPolicy::NoBorder);
+
+    service::LocalService::Options options;
+    options.filesDir = assetgen::kServiceFilesDir;
+    options.catalogueNeedsSignIn = false;
+    service::LocalService service(std::move(options));
+    if (!service.start()) {
+        std::fprintf(stderr, "the local service did not start\n");
+        return 1;
+    }
+    const service::Catalogue files = *service.catalogue();
+
+    auto host = desktop::makeDesktopHost();
+    host::installHost(host);
+    hostcallbacks::registerAll();
+    Http::registerHostCallbacks();
+    Http::setServiceBaseUrl(service.baseUrl());
+    host->setConnectivity(1);
+    for (int i = 0; i < 1000 && getNetWorkState() != NetWorkStateListener::NetConnected &&
+                    getNetWorkState() != NetWorkStateListener::NetConnectedOther;
+         ++i) {
+        host->waitIdle();
+        director->mainLoop();
+    }
+    TexturePacker::WumbleMain::addSpriteFramesToCache();
+
+    const PassTimes small = measurePasses(service, files, 2000);
+    const PassTimes large = measurePasses(service, files, 20000);
+    const double open = measureCardListOpen();
+
+    std::printf("catalogue_sync_20k_ms: %.1f\n", large.sync);
+    std::printf("catalogue_resync_20k_ms: %.1f\n", large.resync);
+    std::printf("catalogue_sync_scaling: %.3f\n", (large.sync / 20000) / (small.sync / 2000));
+    std::printf("card_list_open_500_ms: %.2f\n", open);
+    std::fprintf(stderr, "2,000 cards: pass %.1f ms, again %.1f ms\n", small.sync, small.resync);
+
+    director->end();
+    director->runFrames(1);
+    net::WorkerThreads::waitUntilIdle();
+    host::installHost(nullptr);
+    host.reset();
+    service.stop();
+    std::error_code error;
+    fs::remove_all(g_benchDir, error);
+    return large.sync < 0 || large.resync < 0 || small.sync < 0 || open < 0 ? 1 : 0;
+}

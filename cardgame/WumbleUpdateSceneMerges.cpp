@@ -1,0 +1,239 @@
+// The merges of the catalogue answers, on the answer threads.
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include <rapidjson/document.h>
+
+#include "base/BoundedJson.h"
+#include "cardgame/WumbleUpdateScene.h"
+#include "engine/core/Log.h"
+#include "net/Http.h"
+#include "store/DataBase.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardAudio.h"
+#include "store/DataTableCardBatch.h"
+#include "store/DataTableFile.h"
+
+namespace {
+
+// Guards sm_cardBatchList: a check empties it on the main thread while a late answer of a
+// forgotten pass may still be merging on its worker thread.
+std::string textMember(const rapidjson::Value& object, const char* name) {
+    const auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || !member->value.IsString()) {
+        return "";
+    }
+    return std::string(member->value.GetString(), member->value.GetStringLength());
+}
+
+int intMember(const rapidjson::Value& object, const char* name) {
+    const auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || !member->value.IsInt()) {
+        return 0;
+    }
+    return member->value.GetInt();
+}
+
+// The "data" array of a successful answer, or null after logging why there is none.
+const rapidjson::Value* successfulData(rapidjson::Document& document, const std::string& body) {
+    if (!base::parseBoundedJson(document, body)) {
+        engine::logf(engine::LogPriority::Error, "main", "GetParseError %d \n",
+                     static_cast<int>(document.GetParseError()));
+    } else if (document.IsObject()) {
+        const rapidjson::Value& answer = document;  // const iterators compare unambiguously
+        const auto success = answer.FindMember("success");
+        const auto data = answer.FindMember("data");
+        if (success != answer.MemberEnd() && success->value.IsBool() &&
+            success->value.GetBool() && data != answer.MemberEnd() && data->value.IsArray()) {
+            return &data->value;
+        }
+    }
+    engine::log(engine::LogPriority::Error, "main", "------------> 检查更新失败");
+    return nullptr;
+}
+
+// The service's base URL, then "/", then the rest; nothing at all for an empty rest, so that
+// a card without a picture never names the service's root as its cover.
+std::string serviceFileUrl(const std::string& rest) {
+    if (rest.empty()) {
+        return "";
+    }
+    return Http::serviceBaseUrl() + "/" + rest;
+}
+
+// One transaction around a merge's statements: a statement each on its own costs a sync of
+// the file each. Every statement still reports its own failure; the merge goes on.
+class MergeTransaction {
+public:
+    MergeTransaction() : m_begun(DataBase::instance()->exec("BEGIN")) {}
+    ~MergeTransaction() {
+        if (m_begun) {
+            DataBase::instance()->exec("COMMIT");
+        }
+    }
+    MergeTransaction(const MergeTransaction&) = delete;
+    MergeTransaction& operator=(const MergeTransaction&) = delete;
+
+private:
+    bool m_begun;
+};
+
+}  // namespace
+
+// Guards sm_cardBatchList: a check empties it on the main thread while a late answer of a
+// forgotten pass may still be merging on its worker thread.
+std::mutex& WumbleUpdateScene::batchListMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+bool WumbleUpdateScene::mergeGroups(const std::string& body) {
+    rapidjson::Document document;
+    const rapidjson::Value* data = successfulData(document, body);
+    if (data == nullptr) {
+        return false;
+    }
+    auto* table = DataTableCardBatch::instance();
+    for (const auto& element : data->GetArray()) {
+        if (!element.IsObject()) {
+            continue;
+        }
+        const DataCardBatchInfo group(textMember(element, "typeName"),
+                                      textMember(element, "typeDesc"));
+        const DataCardBatchInfo stored = table->find(group.id);
+        if (stored.id.empty()) {
+            table->insert(group);
+        } else if (stored.synopsis != group.synopsis) {
+            table->update(group);
+        }
+    }
+    return true;
+}
+
+bool WumbleUpdateScene::mergeBatches(const std::shared_ptr<Pass>& pass, int generation,
+                                     const std::string& body) {
+    rapidjson::Document document;
+    const rapidjson::Value* data = successfulData(document, body);
+    if (data == nullptr) {
+        return false;
+    }
+    std::vector<DataCardBatchInfo> usable;
+    for (const auto& element : data->GetArray()) {
+        if (!element.IsObject()) {
+            continue;
+        }
+        const auto isUsable = element.FindMember("isUsable");
+        if (isUsable != element.MemberEnd() && isUsable->value.IsBool() &&
+            isUsable->value.GetBool()) {
+            usable.emplace_back(textMember(element, "batchId"), textMember(element, "batchDesc"));
+        }
+    }
+    std::lock_guard<std::mutex> passLock(pass->m_mutex);
+    if (pass->m_generation == generation) {
+        std::lock_guard<std::mutex> lock(batchListMutex());
+        sm_cardBatchList.insert(sm_cardBatchList.end(), usable.begin(), usable.end());
+    }
+    return true;
+}
+
+bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string& body) {
+    std::string groupId;
+    {
+        std::lock_guard<std::mutex> lock(pass.m_mutex);
+        const auto entry = pass.m_requestGroupIds.find(request);
+        if (entry == pass.m_requestGroupIds.end()) {
+            return true;  // forgotten by a retry
+        }
+        groupId = entry->second;
+        pass.m_requestGroupIds.erase(entry);
+    }
+    const bool firstGroup = groupId == DataCardBatchInfo::s_batchIdList.front();
+    auto* cards = DataTableCard::instance();
+    std::vector<DataCardInfo> local = cards->list(groupId);
+
+    rapidjson::Document document;
+    const rapidjson::Value* data = successfulData(document, body);
+    if (data == nullptr) {
+        return false;
+    }
+    std::vector<std::string> usableBatches;
+    if (firstGroup) {
+        std::lock_guard<std::mutex> lock(batchListMutex());
+        for (const auto& batch : sm_cardBatchList) {
+            usableBatches.push_back(batch.id);
+        }
+    }
+    std::unordered_map<std::string, size_t> localById;
+    for (size_t i = 0; i < local.size(); ++i) {
+        localById.emplace(local[i].id, i);
+    }
+    std::vector<bool> stillOffered(local.size(), false);
+    const MergeTransaction transaction;
+
+    for (const auto& element : data->GetArray()) {
+        if (!element.IsObject()) {
+            continue;
+        }
+        DataCardInfo card;
+        card.rfid = intMember(element, "rfId");
+        if (firstGroup) {
+            const std::string owner = textMember(element, "ownerId");
+            if (std::find(usableBatches.begin(), usableBatches.end(), owner) ==
+                usableBatches.end()) {
+                continue;
+            }
+            card.id = textMember(element, "resourceId");
+            card.batchId = groupId;
+            const auto cover = element.FindMember("coverImage");
+            if (cover != element.MemberEnd() && cover->value.IsObject()) {
+                card.coverFileUrl = serviceFileUrl(textMember(cover->value, "attUrl"));
+                card.coverFileMd5 = textMember(cover->value, "md5");
+            }
+        } else {
+            card.id = textMember(element, "cardId");
+            card.batchId = textMember(element, "cardType");
+            const std::string iconPath = textMember(element, "iconPath");
+            card.coverFileUrl = serviceFileUrl(iconPath.empty() ? "" : iconPath.substr(1));
+            card.coverFileMd5 = textMember(element, "iconMd5");
+        }
+        const auto known = localById.find(card.id);
+        if (known != localById.end()) {
+            const DataCardInfo& stored = local[known->second];
+            // a row that would be written as it is stays untouched
+            if (stored.batchId != card.batchId || stored.rfid != card.rfid ||
+                stored.coverFileUrl != card.coverFileUrl ||
+                stored.coverFileMd5 != card.coverFileMd5) {
+                cards->update(card);
+            }
+            stillOffered[known->second] = true;
+        } else {
+            cards->insert(card);
+        }
+    }
+    for (size_t i = 0; i < local.size(); ++i) {
+        if (!stillOffered[i]) {
+            removeCard(local[i]);
+        }
+    }
+    return true;
+}
+
+void WumbleUpdateScene::removeCard(const DataCardInfo& card) {
+    removeFileOf(card.coverFileUrl);
+    for (const auto& audio : DataTableCardAudio::instance()->list(card.id)) {
+        removeFileOf(audio.fileUrl);
+    }
+    DataTableCard::instance()->remove(card.id);
+}
+
+void WumbleUpdateScene::removeFileOf(const std::string& sourceUrl) {
+    if (sourceUrl.empty()) {
+        return;
+    }
+    auto* files = DataTableFile::instance();
+    const DataFileInfo file = files->findBySourceUrl(sourceUrl);
+    if (!file.fileId.empty()) {
+        files->remove(file);
+    }
+}

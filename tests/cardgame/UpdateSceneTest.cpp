@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Helpers.h"
+#include "assetgen/AssetPaths.h"
+#include "bridge/HostCallbacks.h"
+#include "bridge/NetWorkStateListener.h"
+#include "cardgame/WumbleMainScene.h"
+#include "cardgame/WumbleUpdateScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/textures/TextureCache.h"
+#include "host/NativeMethods.h"
+#include "host/TestHost.h"
+#include "net/Http.h"
+#include "net/WorkerThreads.h"
+#include "store/DataBase.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardAudio.h"
+#include "store/DataTableCardBatch.h"
+#include "store/DataTableFile.h"
+#include "store/DataTableKeyValue.h"
+#include "store/DataTableUser.h"
+#include "store/DataTableWebServiceDataCache.h"
+#include "support/FreshTables.h"
+
+namespace {
+
+constexpr const char* kBase = "http://service.test:8080";
+constexpr long kNow = 1'700'000'000;
+
+std::string url(const std::string& path) { return std::string(kBase) + path; }
+
+std::string envelope(const std::string& data) {
+    return R"({"success":true,"code":"","msg":"","data":)" + data + "}";
+}
+
+struct FirstGroupCard {
+    std::string id;
+    std::string owner;
+    int rfid;
+    std::string cover;  // attUrl; empty: no coverImage object
+};
+struct OtherCard {
+    std::string id;
+    std::string group;
+    int rfid;
+    std::string iconPath;
+};
+
+std::string firstGroupAnswer(const std::vector<FirstGroupCard>& cards) {
+    std::string data = "[";
+    for (const auto& card : cards) {
+        if (data.size() > 1) {
+            data += ",";
+        }
+        data += R"({"resourceId":")" + card.id + R"(","ownerId":")" + card.owner +
+                R"(","rfId":)" + std::to_string(card.rfid) + R"(,"attSize":1,"coverImage":)" +
+                (card.cover.empty() ? std::string("null")
+                                    : R"({"attUrl":")" + card.cover + R"(","md5":"m-)" +
+                                          card.id + R"("})") +
+                "}";
+    }
+    return envelope(data + "]");
+}
+
+std::string otherGroupAnswer(const std::vector<OtherCard>& cards) {
+    std::string data = "[";
+    for (const auto& card : cards) {
+        if (data.size() > 1) {
+            data += ",";
+        }
+        data += R"({"cardId":")" + card.id + R"(","cardType":")" + card.group + R"(","rfId":)" +
+                std::to_string(card.rfid) + R"(,"iconPath":")" + card.iconPath +
+                R"(","iconMd5":"i-)" + card.id + R"("})";
+    }
+    return envelope(data + "]");
+}
+
+// The update scene through the test host: a fresh store, the engine running the scene,
+// answers scripted per endpoint, the clock of the requests fixed.
+class UpdateSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::LogBuffer::clear();
+        // connectivity is process-wide: each case starts before the host's first report
+        NetWorkStateListener::report(NetWorkStateListener::NetUnknown);
+        m_host = std::make_shared<host::TestHost>();
+        host::installHost(m_host);
+        hostcallbacks::registerAll();
+        Http::registerHostCallbacks();
+        Http::setServiceBaseUrl(kBase);
+        Http::setClock([this] { return m_now; });
+        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardBatch,
+                                              DataTableCardAudio, DataTableFile, DataTableUser,
+                                              DataTableWebServiceDataCache>()));
+        DataBase::instance()->exec("DROP TABLE IF EXISTS table_key_value");
+        ASSERT_TRUE(DataTableKeyValue::instance()->init());
+        auto* files = engine::FileUtils::getInstance();
+        m_searchPaths = files->getSearchPaths();
+        files->setSearchPaths({assetgen::kAppAssetsDir, writeFilePath()});
+        WumbleUpdateScene::sm_cardBatchList.clear();
+        WumbleUpdateScene::s_cardList.clear();
+        WumbleUpdateScene::s_updateed = false;
+        serveCatalogue();
+    }
+
+    void TearDown() override {
+        settle();
+        engine::Director::getInstance()->end();
+        engine::Director::getInstance()->runFrames(1);
+        Http::setClock(nullptr);
+        host::installHost(nullptr);
+        engine::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
+    }
+
+    void setConnectivity(int hostCode) {
+        m_host->fireAndWait(host::natives::kNetStateChange, {hostCode});
+    }
+
+    // The catalogue: batch B1 usable, B2 not; "animal" has a1 (B1, cover), a2 (B2),
+    // a3 (B1, no cover); "ABC" has b1 with an icon path and b2 without one.
+    void serveCatalogue() {
+        answer(WumbleUpdateScene::sm_cardTypeListApi,
+               envelope(R"([{"typeName":"animal","typeDesc":"动物"},)"
+                        R"({"typeName":"ABC","typeDesc":null}])"));
+        answer(WumbleUpdateScene::sm_batchListApi,
+               envelope(R"([{"batchId":"B1","batchDesc":"one","isUsable":true},)"
+                        R"({"batchId":"B2","batchDesc":null,"isUsable":false}])"));
+        answer(WumbleUpdateScene::sm_cardListApi,
+               firstGroupAnswer({{"a1", "B1", 101, "covers/a1.png"},
+                                 {"a2", "B2", 102, "covers/a2.png"},
+                                 {"a3", "B1", 103, ""}}));
+        for (const auto& group : DataCardBatchInfo::s_batchIdList) {
+            if (group != "animal") {
+                answerGroup(group, otherGroupAnswer({}));
+            }
+        }
+        answerGroup("ABC", otherGroupAnswer({{"b1", "ABC", 201, "/img/b1.png"},
+                                             {"b2", "ABC", 202, ""}}));
+    }
+    void answer(const std::string& path, const std::string& body) {
+        m_host->answerRequest(url(path), "", host::TestHost::HttpAnswer{true, body});
+    }
+    void answerGroup(const std::string& group, const std::string& body) {
+        m_host->answerRequest(url(WumbleUpdateScene::sm_cardListApi2), "cardType=" + group,
+                              host::TestHost::HttpAnswer{true, body});
+    }
+    void failEndpoint(const std::string& path) {
+        m_host->answerRequest(url(path), "", host::TestHost::HttpAnswer{false, "timed out"});
+    }
+
+    WumbleUpdateScene* start() {
+        auto* scene = WumbleUpdateScene::create();
+        EXPECT_NE(scene, nullptr);
+        engine::Director::getInstance()->runWithScene(scene);
+        return scene;
+    }
+
+    // Runs frames, the host and the answer threads until nothing is left to do.
+    void settle(int frames = 200) {
+        auto* director = engine::Director::getInstance();
+        for (int i = 0; i < frames; ++i) {
+            m_host->waitIdle();
+            net::WorkerThreads::waitUntilIdle();
+            engine::TextureCache::getInstance()->waitForAsyncDecodes();
+            director->mainLoop();
+        }
+    }
+
+    bool gameOpened() const {
+        return dynamic_cast<WumbleMainScene*>(
+                   engine::Director::getInstance()->getRunningScene()) != nullptr;
+    }
+    static std::string flag() {
+        return DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).value;
+    }
+    std::vector<std::string> requestedPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : m_host->requests()) {
+            paths.push_back(request.url.substr(std::string(kBase).size()) +
+                            (request.body.empty() ? "" : "?" + request.body));
+        }
+        return paths;
+    }
+
+    // A file on the device recorded under the URL.
+    static void recordFile(const std::string& sourceUrl, const std::string& fileName) {
+        std::ofstream(fullFilePath(fileName)) << "x";
+        DataFileInfo file;
+        file.fileId = "id-" + fileName;
+        file.sourceUrl = sourceUrl;
+        file.fileName = fileName;
+        file.fileMd5 = "md5";
+        ASSERT_TRUE(DataTableFile::instance()->insert(file));
+    }
+
+    std::shared_ptr<host::TestHost> m_host;
+    long m_now = kNow;
+    std::vector<std::string> m_searchPaths;
+};
+
+TEST_F(UpdateSceneTest, AFirstStartMergesTheCatalogueAndOpensTheGame) {
+    setConnectivity(1);
+    auto* scene = start();
+    EXPECT_EQ(flag(), "false");
+    EXPECT_EQ(scene->statusText(), "正在检查更新...");
+    engine::Director::getInstance()->runFrames(1);  // the group step
+    EXPECT_EQ(scene->statusText(), "正在检查卡片批次更新...");
+    settle();
+
+    ASSERT_TRUE(gameOpened());
+    EXPECT_EQ(flag(), "true");
+    EXPECT_TRUE(WumbleUpdateScene::s_updateed);
+
+    // every group asked, one after the other, after the groups and the batches
+    std::vector<std::string> expected = {WumbleUpdateScene::sm_cardTypeListApi,
+                                         WumbleUpdateScene::sm_batchListApi,
+                                         WumbleUpdateScene::sm_cardListApi};
+    for (size_t i = 1; i < DataCardBatchInfo::s_batchIdList.size(); ++i) {
+        expected.push_back(std::string(WumbleUpdateScene::sm_cardListApi2) +
+                           "?cardType=" + DataCardBatchInfo::s_batchIdList[i]);
+    }
+    EXPECT_EQ(requestedPaths(), expected);
+
+    EXPECT_EQ(DataTableCardBatch::instance()->find("animal").synopsis, "动物");
+    EXPECT_FALSE(DataTableCardBatch::instance()->find("ABC").id.empty());
+
+    struct {
+        const char* id;
+        bool stored;
+        const char* coverUrl;
+    } cards[] = {
+        {"a1", true, "http://service.test:8080/covers/a1.png"},
+        {"a2", false, ""},  // its batch is not usable
+        {"a3", true, ""},   // no cover: no URL at all
+        {"b1", true, "http://service.test:8080/img/b1.png"},
+        {"b2", true, ""},  // an empty icon path is no cover, not the service's root
+    };
+    for (const auto& c : cards) {
+        const DataCardInfo card = DataTableCard::instance()->find(c.id);
+        EXPECT_EQ(!card.id.empty(), c.stored) << c.id;
+        if (c.stored) {
+            EXPECT_EQ(card.coverFileUrl, c.coverUrl) << c.id;
+        }
+    }
+    EXPECT_EQ(DataTableCard::instance()->find("a1").batchId, "animal");
+    EXPECT_EQ(DataTableCard::instance()->find(201).id, "b1");
+
+    ASSERT_EQ(WumbleUpdateScene::s_cardList.size(), DataCardBatchInfo::s_batchIdList.size());
+    EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].size(), 2u);
+    EXPECT_EQ(WumbleUpdateScene::s_cardList["ABC"].size(), 2u);
+    EXPECT_TRUE(WumbleUpdateScene::s_cardList["earth"].empty());
+}
+
+TEST_F(UpdateSceneTest, ACardNoLongerOfferedGoesWithItsFilesButItsAudioRowsStay) {
+    const std::string coverUrl = url("/covers/old.png");
+    const std::string audioUrl = url("/audio/old.mp3");
+    ASSERT_TRUE(DataTableCard::instance()->insert(DataCardInfo("old", "animal", 9, coverUrl, "")));
+    ASSERT_TRUE(DataTableCard::instance()->insert(DataCardInfo("a2", "animal", 102, "", "")));
+    ASSERT_TRUE(DataTableCardAudio::instance()->insert(
+        DataCardAudioInfo("au", "old", audioUrl, "m", DataCardAudioInfo::MainAudio)));
+    recordFile(coverUrl, "old-cover.png");
+    recordFile(audioUrl, "old-audio.mp3");
+    recordFile(url("/covers/a1.png"), "a1.png");
+
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+
+    EXPECT_TRUE(DataTableCard::instance()->find("old").id.empty());
+    EXPECT_TRUE(DataTableCard::instance()->find("a2").id.empty());  // its batch became unusable
+    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(coverUrl).fileId.empty());
+    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(audioUrl).fileId.empty());
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(fullFilePath("old-cover.png")));
+    EXPECT_FALSE(DataTableCardAudio::instance()->find("au").id.empty());
+
+    // the cover on the device is loaded and listed with its card
+    EXPECT_EQ(WumbleUpdateScene::sm_loadImageList,
+              (std::vector<std::string>{"Wumble/WumbleMain.png", "a1.png"}));
+    EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].front().second.fileName, "a1.png");
+}
+
+TEST_F(UpdateSceneTest, WithoutANetworkACompletedCheckStartsTheGameFromTheStore) {
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(
+        DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, true, 0)));
+    const long stamped = DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).date;
+    setConnectivity(0);
+    start();
+    settle();
+    EXPECT_TRUE(gameOpened());
+    EXPECT_TRUE(m_host->requests().empty());
+    EXPECT_EQ(DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).date,
+              stamped);
+}
+
+TEST_F(UpdateSceneTest, ACheckStampedInTheFutureIsNoRecentCheck) {
+    // a completed check whose stamp lies ahead: the clock was set back since
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(
+        DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, true, 0)));
+    ASSERT_TRUE(DataBase::instance()->exec("UPDATE table_key_value SET date=? WHERE _key=?",
+                                           {static_cast<long long>(std::time(nullptr)) + 3600,
+                                            std::string(WumbleUpdateScene::s_checkUpdateKey)}));
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_FALSE(m_host->requests().empty());  // checked again
+    EXPECT_FALSE(DataTableCard::instance()->find("a1").id.empty());
+}
+
+TEST_F(UpdateSceneTest, WithoutANetworkBeforeAnyCheckItWaitsAndTheNetworkStartsTheCheck) {
+    // connectivity not yet reported: counts as none
+    auto* scene = start();
+    settle(20);
+    EXPECT_EQ(scene->statusText(), "无法连接到互联网，请检查网络设置。");
+    EXPECT_TRUE(m_host->requests().empty());
+    EXPECT_FALSE(gameOpened());
+
+    setConnectivity(1);  // first report
+    settle();
+    EXPECT_TRUE(gameOpened());
+    EXPECT_EQ(flag(), "true");
+}
+
+TEST_F(UpdateSceneTest, AFailedGroupRequestStopsThePassAndRetriesLaterOrAtATap) {
+    failEndpoint(WumbleUpdateScene::sm_batchListApi);
+    setConnectivity(1);
+    auto* scene = start();
+    settle(5);
+    EXPECT_EQ(scene->statusText(), "检查卡片批次更新失败 请检查网络!\n点击屏幕重试");
+    EXPECT_TRUE(scene->waitingForRetry());
+    // no card list is asked for without the usable batches
+    for (const auto& path : requestedPaths()) {
+        EXPECT_NE(path, WumbleUpdateScene::sm_cardListApi);
+        EXPECT_NE(path.rfind(WumbleUpdateScene::sm_cardListApi2, 0), 0u) << path;
+    }
+    EXPECT_FALSE(gameOpened());
+    EXPECT_EQ(flag(), "false");
+
+    // retried after a second, then after two more: the service is not hammered
+    auto batchRequests = [this] {
+        size_t count = 0;
+        for (const auto& path : requestedPaths()) {
+            count += path == WumbleUpdateScene::sm_batchListApi ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(batchRequests(), 1u);
+    engine::Director::getInstance()->advance(1.05);
+    settle(5);
+    EXPECT_EQ(batchRequests(), 2u);
+    engine::Director::getInstance()->advance(1.05);
+    settle(5);
+    EXPECT_EQ(batchRequests(), 2u);
+    engine::Director::getInstance()->advance(1.0);
+    settle(5);
+    EXPECT_EQ(batchRequests(), 3u);
+
+    // a tap retries at once; now the service answers
+    serveCatalogue();
+    engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(10, 10));
+    settle();
+    EXPECT_TRUE(gameOpened());
+    EXPECT_EQ(flag(), "true");
+}
+
+TEST_F(UpdateSceneTest, StoredAnswersServedAtOnceStillMergeInOrderAndKeepTheFirstGroup) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    ASSERT_FALSE(DataTableCard::instance()->find("a1").id.empty());
+
+    // the next pass is served from the response cache; a batch answer handled after the card
+    // list would reject, and delete, every first-group card
+    for (int pass = 0; pass < 5; ++pass) {
+        m_host->setDefaultAnswer(host::TestHost::HttpAnswer{false, "offline service"});
+        start();
+        settle();
+        ASSERT_TRUE(gameOpened()) << pass;
+        EXPECT_FALSE(DataTableCard::instance()->find("a1").id.empty()) << pass;
+        EXPECT_FALSE(DataTableCard::instance()->find("a3").id.empty()) << pass;
+        EXPECT_EQ(WumbleUpdateScene::sm_cardBatchList.size(), 1u) << pass;  // not one per pass
+    }
+}
+
+TEST_F(UpdateSceneTest, ABatchThatBecameUnusableNoLongerLetsItsCardsIn) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_FALSE(DataTableCard::instance()->find("a1").id.empty());
+
+    m_now += Http::kCacheLifetimeSeconds;  // the stored answers are too old now
+    answer(WumbleUpdateScene::sm_batchListApi,
+           envelope(R"([{"batchId":"B1","batchDesc":"one","isUsable":false}])"));
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_TRUE(DataTableCard::instance()->find("a1").id.empty());
+    EXPECT_TRUE(WumbleUpdateScene::sm_cardBatchList.empty());
+}
+
+TEST_F(UpdateSceneTest, ACardThatChangedIsWrittenAgainAndOneThatDidNotKeepsItsRow) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_EQ(DataTableCard::instance()->find("b1").coverFileUrl, url("/img/b1.png"));
+
+    m_now += Http::kCacheLifetimeSeconds;  // the stored answers are too old now
+    answerGroup("ABC", otherGroupAnswer({{"b1", "ABC", 201, "/img/b1-new.png"},
+                                         {"b2", "ABC", 202, ""}}));
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_EQ(DataTableCard::instance()->find("b1").coverFileUrl, url("/img/b1-new.png"));
+    EXPECT_EQ(DataTableCard::instance()->find("b1").coverFileMd5, "i-b1");
+    EXPECT_EQ(DataTableCard::instance()->find("b2").rfid, 202);
+    EXPECT_EQ(DataTableCard::instance()->find("a1").coverFileUrl, url("/covers/a1.png"));
+}
+
+TEST_F(UpdateSceneTest, AnUnsuccessfulAnswerIsLoggedAndMergesNothing) {
+    answer(WumbleUpdateScene::sm_cardListApi, R"({"success":false,"code":"X","data":[]})");
+    setConnectivity(1);
+    auto* scene = start();
+    settle(20);
+    EXPECT_FALSE(gameOpened());
+    EXPECT_TRUE(DataTableCard::instance()->list("animal").empty());
+    EXPECT_EQ(scene->statusText(), "检查卡片更新失败 请检查网络!\n点击屏幕重试");
+    bool logged = false;
+    for (const auto& line : engine::LogBuffer::lines()) {
+        logged = logged || line == "E/main: ------------> 检查更新失败";
+    }
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace
