@@ -44,6 +44,11 @@ const char* Command::help() {
            "  network on|mobile|off the phone's connectivity\n"
            "  call idle|ringing|offhook   the phone's call state\n"
            "  wait SECONDS          let the app run\n"
+           "  home                  open the home menu (the app itself opens it only when a\n"
+           "                        module of it goes back)\n"
+           "  home settings         tap the home menu's settings button\n"
+           "  home icon N           tap the home menu's icon N (0 to 11, in reading order)\n"
+           "  snapshot FILE         draw the running scene, web page included, into FILE (PNG)\n"
            "  help, quit";
 }
 
@@ -145,6 +150,23 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Wait;
         command.seconds = seconds;
+    } else if (verb == "home") {
+        if (w.size() == 1) {
+            command.kind = Kind::Home;
+        } else if (w.size() == 2 && w[1] == "settings") {
+            command.kind = Kind::HomeSettings;
+        } else if (w.size() == 3 && w[1] == "icon" && integer(w[2], 0, 11, command.number)) {
+            command.kind = Kind::HomeIcon;
+        } else {
+            error = "home, home settings or home icon N (0 to 11)";
+            return std::nullopt;
+        }
+    } else if (verb == "snapshot") {
+        if (!arguments(1)) {
+            return std::nullopt;
+        }
+        command.kind = Kind::Snapshot;
+        command.path = w[1];
     } else if (verb == "help" && arguments(0)) {
         command.kind = Kind::Help;
     } else if ((verb == "quit" || verb == "exit") && arguments(0)) {

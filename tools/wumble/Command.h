@@ -17,6 +17,10 @@ struct Command {
         Network,
         Call,
         Wait,
+        Home,          // the home menu replaces the running scene
+        HomeSettings,  // the home menu's settings button is tapped
+        HomeIcon,      // the home menu's icon `number` is tapped
+        Snapshot,      // the running scene is drawn into the PNG file `path`
         Help,
         Quit,
     };
@@ -30,4 +34,5 @@ struct Command {
     int number = 0;
     double seconds = 0;
     std::string hex;
+    std::string path;
 };

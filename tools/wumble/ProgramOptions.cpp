@@ -54,7 +54,7 @@ void ProgramOptions::printUsage() {
         "  --assets        the folder of the app's assets (default: the source tree's)\n"
         "  --frames        run this many frames at once and leave, reading no commands\n"
         "  --no-host-view  let the app create its view, as when the host made none\n"
-        "  --snapshot      draw the first scene and the card game's scenes into\n"
+        "  --snapshot      draw the first scene, the card game's scenes and the home menu's into\n"
         "                  FOLDER/<scene>.png; then leave unless --script or --frames says\n"
         "                  what to run\n"
         "  --quiet         print only the program's own lines (cards, audio, errors), not the\n"

@@ -25,9 +25,11 @@
 #include "CardGameSnapshots.h"
 #include "CommandSource.h"
 #include "Console.h"
+#include "HomeMenuCommands.h"
 #include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
 #include "ReportingTransport.h"
+#include "SceneSnapshot.h"
 #include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
 #include "app/TexturePacker.h"
@@ -228,6 +230,12 @@ public:
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(command.seconds));
                 break;
+            case Kind::Home:
+            case Kind::HomeSettings:
+            case Kind::HomeIcon:
+            case Kind::Snapshot:
+                say(HomeMenuCommands::run(command));
+                break;
             case Kind::Help:
                 std::printf("%s\n", Command::help());
                 break;
@@ -426,6 +434,9 @@ int main(int argc, char** argv) {
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
+    if (SceneSnapshot::useWebKitWhenDisplayed()) {
+        say("web pages shown by WebKit");
+    }
     Http::setServiceBaseUrl(serviceUrl);
     desktopHost->setConnectivity(1);
     desktopHost->setCallState(0);
@@ -476,6 +487,10 @@ int main(int argc, char** argv) {
         snapshotFailed =
             !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
             snapshotFailed;
+        if (!SceneSnapshot::writeHomeMenu(options.snapshotDir, say, error)) {
+            say(error);
+            snapshotFailed = true;
+        }
     }
     network->setReporting(true);
 

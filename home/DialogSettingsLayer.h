@@ -1,0 +1,75 @@
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "engine/nodes/Layer.h"
+
+namespace engine {
+class Button;
+class DrawNode;
+class Ref;
+class Sprite;
+}  // namespace engine
+
+// The home menu's settings: a Wi-Fi row, the game sound switch and the terms row, closed
+// by its confirm button. The owner loads the dialog sheet and places the layer at the
+// centre of the visible area; it starts hidden. The switch lives only in the dialog.
+class DialogSettingsLayer : public engine::Layer {
+public:
+    static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
+
+    static DialogSettingsLayer* create();
+
+    ~DialogSettingsLayer() override;
+    bool init() override;
+
+    void show();
+    // Runs the close callback at once, while the closing animations run.
+    void hide();
+    // Stops the animations of the backdrop, the panel and the confirm button.
+    void clearAllActions();
+    // Attached to no row.
+    void wifiConnect(engine::Ref* sender);
+
+    void setCloseCallBack(std::function<void()> callback) { m_closeCallBack = std::move(callback); }
+
+    // For tests and the desktop program.
+    bool soundSwitchState() const { return m_soundSwitchState; }
+    engine::DrawNode* backdrop() const { return m_backdrop; }
+    engine::Sprite* panel() const { return m_panel; }
+    engine::Button* confirmButton() const { return m_confirmButton; }
+    engine::Button* wifiRow() const { return m_wifiRow; }
+    engine::Button* soundRow() const { return m_soundRow; }
+    engine::Button* termsRow() const { return m_termsRow; }
+    engine::Sprite* soundSwitch() const { return m_soundSwitch; }
+    engine::Vec2 panelShownPosition() const { return m_panelShown; }
+    engine::Vec2 panelHiddenPosition() const { return m_panelHidden; }
+    engine::Vec2 confirmShownPosition() const { return m_confirmShown; }
+    engine::Vec2 confirmHiddenPosition() const { return m_confirmHidden; }
+
+protected:
+    DialogSettingsLayer() = default;
+
+private:
+    // A row of the box: a stretched empty button of the row's size holding its label.
+    engine::Button* addRow(engine::Sprite* box, const char* text, float centreY);
+    void addArrow(engine::Button* row);
+    void toggleSoundSwitch();
+
+    std::function<void()> m_closeCallBack;
+    bool m_soundSwitchState = false;
+    engine::DrawNode* m_backdrop = nullptr;
+    engine::Sprite* m_panel = nullptr;
+    engine::Button* m_confirmButton = nullptr;
+    engine::Vec2 m_panelHidden;
+    engine::Vec2 m_panelShown;
+    engine::Vec2 m_confirmHidden;
+    engine::Vec2 m_confirmShown;
+
+    engine::Button* m_wifiRow = nullptr;
+    engine::Button* m_soundRow = nullptr;
+    engine::Button* m_termsRow = nullptr;
+    engine::Sprite* m_soundSwitch = nullptr;
+    float m_scale = 1;  // adaptation of 1920 x 1080
+};
