@@ -1,18 +1,162 @@
-// Main thread only.
+// Main thread only, except loginCallBack, getUserResultHandler, onComplete and onError,
+// which run on answer and kit threads and hand scene work to the main thread.
 #pragma once
 
-#include "app/BaseScene.h"
+#include <atomic>
+#include <string>
 
-// The first scene of a user who is not signed in.
-class LoginScene : public BaseScene {
+#include "app/BaseScene.h"
+#include "engine/ui/EditBoxDelegate.h"
+#include "kits/ShareSdk.h"
+#include "kits/SmsSdk.h"
+
+namespace engine {
+class Button;
+class EditBox;
+class Label;
+class Layer;
+class MenuItemFont;
+class Ref;
+class Sprite;
+class TouchListener;
+}  // namespace engine
+
+// The first scene of a user who is not signed in: WeChat, Sina Weibo or a phone number,
+// whose way leads to the sign-in, registration and password reset panels.
+class LoginScene : public BaseScene, public smssdk::SMSSDKHandler, public engine::EditBoxDelegate {
 public:
+    enum Panel : int { EntryPanel = 0, SignInPanel = 1, RegisterPanel = 2, ResetPanel = 3 };
+
+    // phone zone and the SMS templates of registration and reset
+    static constexpr const char* kZone = "86";
+    static constexpr const char* kRegisterTemplate = "10084985";
+    static constexpr const char* kResetTemplate = "10084986";
+    static constexpr int kCountdownSeconds = 60;
+    static constexpr int kPhoneLength = 13;
+    static constexpr int kCodeLength = 6;
+    static constexpr int kPasswordLength = 16;
+    static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
+
     static LoginScene* create();
     static LoginScene* CreateScene();
     // Somebody is signed in: the user table's signed-in row carries a user id.
     static bool isLogined();
 
+    // Any thread: a sign-in answer of the web service. Stores the user, makes its token the
+    // request token and leaves for the card game; or tells the user why not.
+    static void loginCallBack(const std::string& answer);
+    // Kit thread: the sign-in kit's answer to getUserInfo.
+    static void getUserResultHandler(int requestId, sharesdk::C2DXResponseState state,
+                                     sharesdk::C2DXPlatType platform,
+                                     const sharesdk::Fields& userInfo);
+
+    ~LoginScene() override;
     bool init() override;
+    void update(float dt) override;
+
+    // panel switching
+    void loginPhone(engine::Ref* sender);
+    void toPhoneRegister(engine::Ref* sender);
+    void toForgetPassword(engine::Ref* sender);
+    void loginBack();
+
+    // WeChat and Sina Weibo
+    void loginWechat(engine::Ref* sender);
+    void loginSina(engine::Ref* sender);
+
+    // the phone way
+    void login(engine::Ref* sender);
+    void phoneRegister(engine::Ref* sender);
+    void forgetPassword(engine::Ref* sender);
+    void registerSendVerificationCode(engine::Ref* sender);
+    void forgetPasswordSendVerificationCode(engine::Ref* sender);
+    void editBoxReturn(engine::EditBox* field) override;
+
+    // SMS kit thread
+    void onComplete(smssdk::SMSSDKActionType action, const std::string& result) override;
+    void onError(smssdk::SMSSDKActionType action, const std::string& result) override;
+
+    // For tests and the desktop program.
+    int panel() const { return m_panel; }
+    engine::Button* backButton() const { return m_backButton; }
+    engine::Layer* panelLayer(Panel panel) const;
+    engine::EditBox* loginPhoneField() const { return m_loginPhoneField; }
+    engine::EditBox* loginPasswordField() const { return m_loginPasswordField; }
+    engine::EditBox* registerPhoneField() const { return m_registerPhoneField; }
+    engine::EditBox* registerCodeField() const { return m_registerCodeField; }
+    engine::EditBox* registerPasswordField() const { return m_registerPasswordField; }
+    engine::EditBox* resetPhoneField() const { return m_resetPhoneField; }
+    engine::EditBox* resetCodeField() const { return m_resetCodeField; }
+    engine::EditBox* resetPasswordField() const { return m_resetPasswordField; }
+    engine::MenuItemFont* registerSendItem() const { return m_registerSendItem; }
+    engine::MenuItemFont* resetSendItem() const { return m_resetSendItem; }
+    engine::Sprite* passwordEye() const { return m_eye; }
+    engine::Label* revealLabel() const { return m_revealLabel; }
+    engine::Sprite* cloud(bool left) const { return left ? m_cloudLeft : m_cloudRight; }
+    int registerCountdown() const { return m_registerCountdown; }
+    int resetCountdown() const { return m_resetCountdown; }
+    bool codeVerified() const { return m_codeVerified; }
+    // What the panel's action button runs ("登陆", "注册", "确认修改").
+    engine::Button* actionButton(Panel panel) const;
+    engine::Button* entryButton(int index) const { return m_entryButtons[index]; }
+
+    // a phone, registration or reset request is in flight
+    static std::atomic<bool> m_requesting;
+    // how the user is signing in: DataUserInfo::LoginType
+    static std::atomic<int> m_loginType;
 
 protected:
     LoginScene() = default;
+
+private:
+    void buildBackdrop();
+    void buildEntry();
+    void buildPanel(Panel panel);
+    void buildPasswordEye(engine::Label* caption, float captionWidth, float fieldWidth);
+    void addActionButton(engine::Layer* layer, Panel panel, float borderHeight,
+                         const char* caption);
+    void showPanel(Panel panel);
+    void requestCode(engine::EditBox* phoneField, engine::MenuItemFont* sendItem, int& countdown,
+                     const char* templateCode);
+    void sendConfirmedPhoneRequest(Panel panel);
+    bool onEyeTouchBegan(const engine::Vec2& location);
+    void onEyeTouchEnded();
+
+    std::string m_lastCode;
+    std::string m_lastPhone;
+    std::atomic<bool> m_codeVerified{false};
+    int m_registerCountdown = 0;
+    int m_resetCountdown = 0;
+    engine::MenuItemFont* m_registerSendItem = nullptr;
+    engine::MenuItemFont* m_resetSendItem = nullptr;
+    engine::Layer* m_entryLayer = nullptr;
+    engine::Layer* m_loginLayer = nullptr;
+    engine::Layer* m_registerLayer = nullptr;
+    engine::Layer* m_resetLayer = nullptr;
+    engine::Button* m_backButton = nullptr;
+    engine::EditBox* m_loginPhoneField = nullptr;
+    engine::EditBox* m_loginPasswordField = nullptr;
+    engine::EditBox* m_registerPhoneField = nullptr;
+    engine::EditBox* m_registerCodeField = nullptr;
+    engine::EditBox* m_registerPasswordField = nullptr;
+    engine::EditBox* m_resetPhoneField = nullptr;
+    engine::EditBox* m_resetCodeField = nullptr;
+    engine::EditBox* m_resetPasswordField = nullptr;
+    int m_panel = EntryPanel;
+    engine::Sprite* m_cloudLeft = nullptr;
+    engine::Sprite* m_cloudRight = nullptr;
+
+    engine::Sprite* m_eye = nullptr;
+    engine::Label* m_revealLabel = nullptr;
+    engine::TouchListener* m_eyeListener = nullptr;
+    engine::Button* m_actionButtons[4] = {};
+    engine::Button* m_entryButtons[3] = {};
+    bool m_revealing = false;
+    bool m_handlerSet = false;
+
+    // the drift of every login scene of the process
+    static float sm_cloudAngle;
+    static bool sm_cloudRestKnown;
+    static engine::Vec2 sm_cloudLeftRest;
+    static engine::Vec2 sm_cloudRightRest;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
 #include "bridge/HostCallbacks.h"
@@ -129,6 +130,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
         [](const std::string& dir, bool portrait, const std::string& cardId) -> engine::Scene* {
             return WebViewScene::createWithDir(dir, portrait, cardId);
         });
+
+    // the card game's home shows the personal centre without depending on the account module
+    PersonalCenter::setCreator(
+        []() -> PersonalCenter* { return DialogPersonalCenterLayer::create(); });
 
     // a rejected token brings the user back to sign-in
     Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });

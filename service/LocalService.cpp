@@ -20,6 +20,7 @@
 #include "service/Envelope.h"
 #include "service/FileFolder.h"
 #include "service/SampleData.h"
+#include "service/SmsAnswers.h"
 
 namespace service {
 
@@ -111,6 +112,7 @@ struct LocalService::Impl {
     Options options;
     FileFolder files;
     AccountStore& accounts;
+    SmsCodes& smsCodes;
     std::unordered_map<std::string, Route> routes;
     base::Guarded<std::shared_ptr<const Catalogue>> catalogue;
     FaultPlan faults;
@@ -121,8 +123,8 @@ struct LocalService::Impl {
     std::thread listener;
     int port = 0;
 
-    Impl(Options opts, AccountStore& store)
-        : options(std::move(opts)), files(options.filesDir), accounts(store) {}
+    Impl(Options opts, AccountStore& store, SmsCodes& codes)
+        : options(std::move(opts)), files(options.filesDir), accounts(store), smsCodes(codes) {}
 
     std::shared_ptr<const Catalogue> currentCatalogue() const {
         return catalogue.with([](const auto& current) { return current; });
@@ -134,8 +136,15 @@ struct LocalService::Impl {
                          false};
         };
         routes["/user/jwt/access.do"] = account(signInAnswer);
-        routes["/user/auth/register.do"] = account(registerAnswer);
-        routes["/game/user/updatePwd.do"] = account(updatePasswordAnswer);
+        auto confirmedPhone = [this](Answer (*answer)(AccountStore&, const ServiceRequest&)) {
+            return Route{[this, answer](const ServiceRequest& r) {
+                             return confirmedPhoneAnswer(smsCodes, r,
+                                                         [&] { return answer(accounts, r); });
+                         },
+                         false};
+        };
+        routes["/user/auth/register.do"] = confirmedPhone(registerAnswer);
+        routes["/game/user/updatePwd.do"] = confirmedPhone(updatePasswordAnswer);
         routes["/user/auth/weixin/access.do"] = account(weixinSignInAnswer);
         routes["/user/auth/weibo/access.do"] = account(weiboSignInAnswer);
         // these two check the token themselves
@@ -296,7 +305,7 @@ struct LocalService::Impl {
 LocalService::LocalService(Options options) : m_accounts(options.accounts) {
     bool sample = options.sampleData;
     std::string password = options.samplePassword;
-    m_impl = std::make_unique<Impl>(std::move(options), m_accounts);
+    m_impl = std::make_unique<Impl>(std::move(options), m_accounts, m_smsCodes);
     m_impl->addRoutes();
 
     Catalogue catalogue;

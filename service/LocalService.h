@@ -12,6 +12,7 @@
 #include "service/Catalogue.h"
 #include "service/FaultPlan.h"
 #include "service/RequestLog.h"
+#include "service/SmsCodes.h"
 
 namespace service {
 
@@ -55,6 +56,8 @@ public:
     std::string baseUrl() const;
 
     AccountStore& accounts() { return m_accounts; }
+    // the SMS codes sent and confirmed; registration and password changes need a confirmed phone
+    SmsCodes& smsCodes() { return m_smsCodes; }
     const std::string& samplePassword() const { return m_samplePassword; }
     // The sample files that were not found in the file folder.
     const std::vector<std::string>& missingFiles() const { return m_missingFiles; }
@@ -74,6 +77,7 @@ public:
 private:
     struct Impl;
     AccountStore m_accounts;  // outlives the server that answers from it
+    SmsCodes m_smsCodes;
     std::unique_ptr<Impl> m_impl;
     std::string m_samplePassword;
     std::vector<std::string> m_missingFiles;

@@ -83,22 +83,47 @@ TEST_F(AccountEndpoints, SignInFailuresAnswerTheirCodes) {
     }
 }
 
+// The phone confirms the SMS code the service sent it.
+void confirmPhone(service::LocalService& local, const std::string& phone) {
+    ASSERT_TRUE(local.smsCodes().confirm(phone, local.smsCodes().issue(phone)));
+}
+
+TEST_F(AccountEndpoints, RegisteringAndResettingNeedARecentlyConfirmedPhone) {
+    const std::string phone = "13512345670";
+    Reply unconfirmed = post(kRegister, registration(phone, "pass"));
+    EXPECT_EQ("SMS_CODE_NOT_CONFIRMED", unconfirmed.code());
+    EXPECT_EQ("SMS_CODE_NOT_CONFIRMED",
+              post(kUpdatePassword, {{"userMobile", kDemoMobile}, {"userPwd", "p"}}).code());
+    EXPECT_EQ("USER_NOT_FOUND", post(kSignIn, {{"userMobile", phone}, {"userPwd", "pass"}}).code());
+
+    // confirmed for a phone with its prefix: one registration, then no more
+    confirmPhone(service(), "86" + phone);
+    ASSERT_TRUE(post(kRegister, registration(phone, "pass")).success());
+    EXPECT_EQ("SMS_CODE_NOT_CONFIRMED",
+              post(kUpdatePassword, {{"userMobile", phone}, {"userPwd", "other"}}).code());
+    EXPECT_FALSE(signIn(phone, "pass").empty());
+}
+
 TEST_F(AccountEndpoints, RegisteringMakesAnAccountOnceOnly) {
     const std::string phone = "13512345678";
+    confirmPhone(service(), phone);
     Reply made = post(kRegister, registration(phone, "first-pass"));
     ASSERT_TRUE(made.success()) << made.body;
 
     std::string token = signIn(phone, "first-pass");
     EXPECT_FALSE(token.empty());
+    confirmPhone(service(), phone);
     Reply again = post(kRegister, registration(phone, "other-pass"));
     EXPECT_FALSE(again.success());
     EXPECT_EQ("USER_ALREADY_EXIST", again.code());
     // the first password still holds
     EXPECT_FALSE(signIn(phone, "first-pass").empty());
 
+    confirmPhone(service(), kDemoMobile);
     Reply existing = post(kRegister, registration(kDemoMobile, "x"));
     EXPECT_EQ("USER_ALREADY_EXIST", existing.code());
 
+    confirmPhone(service(), "13512345679");
     auto noPassword = registration("13512345679", "");
     EXPECT_EQ("PARAM_ERROR", post(kRegister, noPassword).code());
 }
@@ -107,6 +132,7 @@ TEST_F(AccountEndpoints, PasswordResetChangesThePasswordAndEndsSessions) {
     std::string oldToken = signIn();
     ASSERT_TRUE(post(kUpdate, {{"userId", "x"}}, oldToken).code() != "JWT_ERROR_AUTHORIZATION");
 
+    confirmPhone(service(), kDemoMobile);
     Reply reset = post(kUpdatePassword, {{"userMobile", kDemoMobile}, {"userPwd", "new-pass"}});
     ASSERT_TRUE(reset.success()) << reset.body;
     EXPECT_EQ("USER_ERROR_PASSWORD",
@@ -114,6 +140,7 @@ TEST_F(AccountEndpoints, PasswordResetChangesThePasswordAndEndsSessions) {
     EXPECT_FALSE(signIn(kDemoMobile, "new-pass").empty());
     EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kLogout, {}, oldToken).code());
 
+    confirmPhone(service(), "13700000000");
     Reply unknown = post(kUpdatePassword, {{"userMobile", "13700000000"}, {"userPwd", "p"}});
     EXPECT_EQ("USER_NOT_FOUND", unknown.code());
 }

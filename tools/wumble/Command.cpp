@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "AccountCommands.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -49,6 +51,14 @@ const char* Command::help() {
            "  home settings         tap the home menu's settings button\n"
            "  home icon N           tap the home menu's icon N (0 to 11, in reading order)\n"
            "  snapshot FILE         draw the running scene, web page included, into FILE (PNG)\n"
+           "signing in (the login scene):\n"
+           "  login demo | login PHONE PASSWORD   sign in with a phone number and password\n"
+           "  sendcode register|reset PHONE       ask for an SMS code on that panel\n"
+           "  verify [CODE]         type the code (default: the last SMS) and press return\n"
+           "  register PASSWORD     register the phone the code was for\n"
+           "  reset PASSWORD        give that phone a new password\n"
+           "  wechat, weibo         sign in through the kit; then pick N or pick cancel\n"
+           "  back                  the login scene's back arrow\n"
            "  help, quit";
 }
 
@@ -167,6 +177,12 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Snapshot;
         command.path = w[1];
+    } else if (AccountCommands::isAccountVerb(verb)) {
+        if (!AccountCommands::check(w, error)) {
+            return std::nullopt;
+        }
+        command.kind = Kind::Account;
+        command.arguments = w;
     } else if (verb == "help" && arguments(0)) {
         command.kind = Kind::Help;
     } else if ((verb == "quit" || verb == "exit") && arguments(0)) {

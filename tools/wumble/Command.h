@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // One line of the desktop program's input: what the user does to the phone and its devices.
 struct Command {
@@ -21,6 +22,7 @@ struct Command {
         HomeSettings,  // the home menu's settings button is tapped
         HomeIcon,      // the home menu's icon `number` is tapped
         Snapshot,      // the running scene is drawn into the PNG file `path`
+        Account,  // signing in: see AccountCommands
         Help,
         Quit,
     };
@@ -35,4 +37,6 @@ struct Command {
     double seconds = 0;
     std::string hex;
     std::string path;
+    // an account command's words
+    std::vector<std::string> arguments;
 };

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AccountCommands.h"
 #include "Command.h"
 #include "CardGameSnapshots.h"
 #include "CommandSource.h"
@@ -57,6 +58,7 @@
 #include "service/SampleData.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
+#include "store/DataTableUser.h"
 
 namespace {
 
@@ -225,6 +227,9 @@ public:
             case Kind::Call:
                 m_host->setCallState(command.number);
                 break;
+            case Kind::Account:
+                AccountCommands::run(command.arguments);
+                break;
             case Kind::Wait:
                 busyUntil = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -304,7 +309,7 @@ int runCommands(CommandSource& source, Session& session) {
             if (std::optional<std::string> line = source.next()) {
                 const bool blank = line->find_first_not_of(" \t\r") == std::string::npos;
                 if (source.fromScript() && !blank) {
-                    say("> " + *line);
+                    say("> " + AccountCommands::echo(*line));
                 }
                 std::string error;
                 std::optional<Command> command = Command::parse(*line, error);
@@ -461,29 +466,48 @@ int main(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    bool snapshotFailed = !options.snapshotDir.empty() &&
-                          !CardGameSnapshots::write(*director, options.snapshotDir,
-                                                    sceneName(director->getRunningScene()), say);
+    bool snapshotFailed =
+        !options.snapshotDir.empty() &&
+        (!CardGameSnapshots::write(*director, options.snapshotDir,
+                                   sceneName(director->getRunningScene()), say) ||
+         !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
-    if (!password.empty()) {
+    // nobody signs in by themselves: the login scene's commands do, and the card catalogue
+    // follows a sign-in
+    auto loadCatalogue = [&network] {
+        std::string reason;
+        std::map<std::string, int> cardsPerGroup;
         network->takeProblem();
-        if (ServiceCatalogue::signIn(options.mobile, password, error)) {
-            say("signed in as " + options.mobile);
-        } else {
-            say("sign-in refused: " + problemOr(*network, error));
+        if (!ServiceCatalogue::loadCards(cardsPerGroup, reason)) {
+            say("the card catalogue is not up to date: " + problemOr(*network, reason));
         }
+        net::WorkerThreads::waitUntilIdle();
+        reportCards(cardsPerGroup);
+    };
+    AccountCommands::Setup account{options.mobile, password, nullptr, nullptr, loadCatalogue};
+    if (localService) {
+        service::SmsCodes& codes = localService->smsCodes();
+        account.issueCode = [&codes](const std::string& phone) { return codes.issue(phone); };
+        account.confirmCode = [&codes](const std::string& phone, const std::string& code) {
+            return codes.confirm(phone, code);
+        };
     }
-    std::map<std::string, int> cardsPerGroup;
-    network->takeProblem();
-    if (!ServiceCatalogue::loadCards(cardsPerGroup, error)) {
-        say("the card catalogue is not up to date: " + problemOr(*network, error));
+    AccountCommands::install(std::move(account));
+    if (LoginScene::isLogined()) {
+        Http::token.set(DataTableUser::instance()->getActivation().token);
+        loadCatalogue();
     }
-    net::WorkerThreads::waitUntilIdle();
-    reportCards(cardsPerGroup);
-    // the card game's home registers the scan listeners and listens to the reader
-    TexturePacker::WumbleMain::addSpriteFramesToCache();
-    director->replaceScene(WumbleMainScene::create());
     if (!options.snapshotDir.empty()) {
+        // the card game's scenes and the home menu are drawn for the demo account
+        if (!LoginScene::isLogined() && !password.empty()) {
+            network->takeProblem();
+            if (ServiceCatalogue::signIn(options.mobile, password, error)) {
+                loadCatalogue();
+            } else {
+                say("sign-in refused: " + problemOr(*network, error));
+            }
+        }
+        TexturePacker::WumbleMain::addSpriteFramesToCache();
         snapshotFailed =
             !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
             snapshotFailed;
@@ -517,6 +541,7 @@ int main(int argc, char** argv) {
 
     say("leaving");
     network->setReporting(false);
+    AccountCommands::uninstall();
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
     PlayManager::StopAll();

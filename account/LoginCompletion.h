@@ -1,0 +1,29 @@
+// Any thread; scene changes are handed to the main thread.
+#pragma once
+
+#include <string>
+
+#include "kits/ShareSdk.h"
+
+// How every sign-in ends: the web service's answer becomes the stored, signed-in user and
+// the request token, and the app moves on to the card game; and the WeChat and Weibo way
+// there through the sign-in kit.
+class LoginCompletion {
+public:
+    // Main thread: asks the kit for the platform's user.
+    static void startExternalSignIn(sharesdk::C2DXPlatType platform);
+    // Kit thread: the kit's answer.
+    static void externalUserAnswered(int requestId, sharesdk::C2DXResponseState state,
+                                     sharesdk::C2DXPlatType platform,
+                                     const sharesdk::Fields& userInfo);
+    // The "data" text sent to the service for the platform, from the kit's user information
+    // (as JSON text) and its authorisation. Empty when the user information is no JSON object.
+    static std::string externalData(sharesdk::C2DXPlatType platform,
+                                    const std::string& userInfoJson,
+                                    const sharesdk::Fields& authInfo);
+
+    // Any thread: a sign-in answer of the web service.
+    static void complete(const std::string& answer);
+
+    LoginCompletion() = delete;
+};
