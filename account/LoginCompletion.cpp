@@ -7,6 +7,7 @@
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
 #include "bridge/NetWorkStateListener.h"
+#include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -77,8 +78,12 @@ void fetchHead(const std::string& userId, const std::string& url) {
 
 void leaveForTheGame() {
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([] {
-        // the update scene hands over to the card game itself once the catalogue is checked
-        if (engine::Scene* next = WumbleUpdateScene::create()) {
+        // the catalogue is checked once per run of the app; the update scene then hands over
+        // to the card game itself
+        engine::Scene* next = WumbleUpdateScene::s_updateed
+                                  ? static_cast<engine::Scene*>(WumbleMainScene::create())
+                                  : static_cast<engine::Scene*>(WumbleUpdateScene::create());
+        if (next != nullptr) {
             engine::Director::getInstance()->replaceScene(next);
         }
     });

@@ -279,8 +279,9 @@ bool makeWumbleMain(const fs::path& assets, const Font& font) {
     }
     Painter& radar = sheet.add("wumble_bluesearch_pic_background.png", 440, 440);
     ring(radar, kWhite, 0.06, 0.35);
-    Painter& bubble = sheet.add("wumble_bluesearch_pic_fontbj.png", 300, 96);
-    panelFrame(bubble, kWhite, Colour::hex(0x35a1ec), 46, 5);
+    // wide enough for a reader's name in the scene's label on every screen size
+    Painter& bubble = sheet.add("wumble_bluesearch_pic_fontbj.png", 560, 150);
+    panelFrame(bubble, kWhite, Colour::hex(0x35a1ec), 72, 7);
     Drawings::landscape(sheet.add("wumble_home_bj.png", 1920, 1080), Colour::hex(0x7fd0ff),
                         Colour::hex(0xd8f3ff), Colour::hex(0x7bcb4a));
     logo(sheet.add("wumble_home_pic_logo.png", 560, 170), 130);

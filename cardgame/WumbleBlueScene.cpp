@@ -118,9 +118,8 @@ void WumbleBlueScene::onDeviceFound(const std::string& deviceId, const std::stri
     }
     const float a = artScale();
     const double theta = static_cast<double>(lrand48()) / 2147483648.0 * 2 * kPi;
-    // the engine's sizes are in the picture's pixels, not in points of a scaled screen: the
-    // shown width keeps the buttons around the radar at any frame size
-    const float reach = 1.8f * (button->getContentSize().width * a / 2);
+    // the width before scaling: the buttons ring the radar at the same place on every screen
+    const float reach = 1.8f * (button->getContentSize().width / 2);
     button->setPosition(m_radarCentre.x + static_cast<float>(std::cos(theta)) * reach,
                         m_radarCentre.y + static_cast<float>(std::sin(theta)) * reach);
     button->setScale(a);

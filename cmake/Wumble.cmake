@@ -1,5 +1,10 @@
 # Warnings that hold on our own targets only (never on third-party code).
 set(WUMBLE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override -Werror)
+# Debian's RapidJSON iterators compare only with a const argument, which C++20 makes
+# ambiguous with the reversed operator; clang warns at every member lookup.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND WUMBLE_WARNINGS -Wno-ambiguous-reversed-operator)
+endif()
 
 # wumble_library(<name> INCLUDE_ROOT <dir> [DEPS <targets>...])
 # One library per folder: every .cpp of the folder (and below) goes into it.

@@ -505,6 +505,11 @@ void WebKitWebViewBackend::setVisible(bool visible) {
     gtk_widget_set_visible(m_impl->view, visible);
 }
 
+std::string WebKitWebViewBackend::shownPageUrl() const {
+    // the main frame's address: a frame that a page opens inside itself never changes it
+    return currentURL();
+}
+
 void WebKitWebViewBackend::writeSnapshot(const std::string& pngPath,
                                          std::function<void(bool written)> done) {
     struct Request {

@@ -64,6 +64,7 @@ public:
     void setOpacity(float opacity) override;
     void setFrame(const engine::Rect& frame) override;
     void setVisible(bool visible) override;
+    std::string shownPageUrl() const override;
 
     // The page's visible content as a PNG file; `done` tells whether it was written.
     void writeSnapshot(const std::string& pngPath, std::function<void(bool written)> done);

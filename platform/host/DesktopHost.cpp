@@ -85,10 +85,9 @@ void DesktopHost::installContract() {
             d.scanning = true;
             return d.readers;
         });
-        for (const auto& [id, name] : readers) {
-            // named copies: clang 14 cannot capture structured bindings
-            m_thread.post([readerId = id, readerName = name] {
-                callNative(natives::kScanedDevice, {readerId, readerName});
+        for (const auto& reader : readers) {
+            m_thread.post([id = reader.first, name = reader.second] {
+                callNative(natives::kScanedDevice, {id, name});
             });
         }
         return CallResult{};

@@ -5,6 +5,7 @@
 #include "account/LoginScene.h"
 #include "account/SignInAnswer.h"
 #include "cardgame/WumbleUpdateScene.h"
+#include "service/Envelope.h"
 
 namespace {
 
@@ -174,11 +175,14 @@ TEST_F(LoginCompletionTest, WeChatSignsInThroughTheKitAndTheService) {
 
     const auto sent = requestsTo("/user/auth/weixin/access.do");
     ASSERT_EQ(1u, sent.size());
-    EXPECT_NE(std::string::npos, sent[0].body.find("userType=GAME_USER"));
-    EXPECT_NE(std::string::npos,
-              sent[0].body.find(R"(data={"openid": "open\"1", "token": "kit-token", )"
-                                R"("refresh_token": "", "expiresIn": "0", )"
-                                R"("headimgurl": "http://h/i.png", "unionid": "union-1"})"))
+    // read as the service reads the form
+    service::ServiceRequest form;
+    form.addFields(sent[0].body);
+    EXPECT_EQ("GAME_USER", form.field("userType"));
+    EXPECT_EQ(R"({"openid": "open\"1", "token": "kit-token", )"
+              R"("refresh_token": "", "expiresIn": "0", )"
+              R"("headimgurl": "http://h/i.png", "unionid": "union-1"})",
+              form.field("data"))
         << sent[0].body;
     EXPECT_EQ(DataUserInfo::WeChat, DataTableUser::instance()->getActivation().loginType);
     EXPECT_NE(nullptr, dynamic_cast<WumbleUpdateScene*>(m_director->getRunningScene()));

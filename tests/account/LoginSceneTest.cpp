@@ -309,8 +309,11 @@ TEST_F(LoginSceneTest, RegistrationAnswers) {
     for (const auto& c : cases) {
         engine::MessageBox::clearShown();
         m_host->setDefaultAnswer({true, c.body});
+        m_host->holdReplies(true);
         m_scene->phoneRegister(nullptr);
         m_scene->phoneRegister(nullptr);  // in flight: nothing
+        m_host->releaseReplies();
+        m_host->holdReplies(false);
         settle();
         EXPECT_FALSE(LoginScene::m_requesting.load());
         EXPECT_EQ(c.shown, messages()) << c.body;

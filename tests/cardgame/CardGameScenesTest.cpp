@@ -536,8 +536,9 @@ TEST_F(CardGameScenesTest, ThePairingSceneListsEachDeviceOnceAndConnectsTheOneTa
     }
 
     // the spots are random and may overlap: set apart, so that the tap finds the button meant
+    const float apart = pairing->deviceButton(0)->getBoundingBox().size.width + 20;
     for (size_t tag = 0; tag < 3; ++tag) {
-        pairing->deviceButton(tag)->setPosition(60 + 150 * static_cast<float>(tag), 60);
+        pairing->deviceButton(tag)->setPosition(60 + apart * static_cast<float>(tag), 60);
     }
     tap(pairing->deviceButton(1));
     const auto connects = m_host->callsTo("connect");

@@ -8,6 +8,7 @@
 #include "app/AppOrientation.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCalls.h"
+#include "host/Host.h"
 #include "jni/JniHost.h"
 
 namespace {
@@ -150,7 +151,8 @@ TEST_F(CallOut, AnExceptionFromTheHostIsClearedAndLogged) {
     }
     EXPECT_FALSE(whetherSupportNFC());
     EXPECT_FALSE(exceptionPending());
-    EXPECT_EQ("", createUUID());
+    // the host answers no id (the app then makes one of its own)
+    EXPECT_EQ("", host::callStatic(host::kAndroidClass, "createUUID", "()Ljava/lang/String;").text);
     BlueDeviceListener::listen();
     EXPECT_FALSE(exceptionPending());
     hostHttpPost("https://s.test/b", "a=1", "secret-token", "id-9");

@@ -13,6 +13,7 @@
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
 #include "bridge/HostCalls.h"
+#include "host/Host.h"
 #include "bridge/NFCDeviceListener.h"
 #include "engine/core/Director.h"
 #include "host/NativeMethods.h"
@@ -246,7 +247,9 @@ TEST(CallbackPartialHost, MissingClassesAndNativesAreSkipped) {
 
     JNIEnv* env = jnitest::env();
     EXPECT_FALSE(env->ExceptionCheck());
-    EXPECT_EQ("", createUUID());
+    // the host answers no id; the app then makes one of its own
+    EXPECT_EQ("", host::callStatic(host::kAndroidClass, "createUUID", "()Ljava/lang/String;").text);
+    EXPECT_FALSE(createUUID().empty());
     EXPECT_FALSE(whetherSupportNFC());
     EXPECT_FALSE(env->ExceptionCheck());
 

@@ -102,6 +102,16 @@ TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade)
               evaluate(*page(), "[typeof window.quillmoorToken, typeof window.domainName, "
                                 "typeof window.quillmoorGame].join()"));
 
+    // a frame of the service's own inside the foreign page does not make the page ours
+    ASSERT_TRUE(evaluate(*page(), std::string("var f = document.createElement('iframe'); f.src = '") +
+                                      hometest::kBase + "/framed.html'; document.body.appendChild(f); "
+                                      "setTimeout(function () { document.body.dataset.framed = 'yes'; }, 1000); 1"));
+    ASSERT_TRUE(waitForValue(*page(), "document.body.dataset.framed", "yes"));
+    EXPECT_EQ(foreign, m_view->getCurrentURL());
+    ASSERT_TRUE(evaluate(*page(), std::string("location.href = 'quillmoor://Post,") + hometest::kBase +
+                                      "/api/framed,ok,fail,a:1'; 1"));
+    deliver();
+
     // a service call, then leaving: only the leaving is honoured
     ASSERT_TRUE(evaluate(*page(), std::string("location.href = 'quillmoor://Post,") + hometest::kBase +
                                       "/api/foreign,ok,fail,a:1;back'; 1"));
@@ -110,6 +120,7 @@ TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade)
     }));
     deliver();
     EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/foreign"));
+    EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/framed"));
 }
 
 TEST_F(WebModuleSceneTest, ACardPageFindsItsCardPlaysItsSoundHearsItEndAndGoesBack) {

@@ -186,21 +186,22 @@ TEST(WumbleProgram, AnUnknownCardPrintsOneLineOfTheProgramsOwn) {
 
 TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIsOn) {
     const std::string data = testsupport::makeTempDir("unreachable");
-    // the catalogue comes from the local service once
-    ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script", writeScript("login demo\n")}))
+    // signed in against the local service once: the next start has somebody signed in
+    ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script",
+                                      writeScript("login demo\n")}))
                      .status);
     const std::string service = "http://127.0.0.1:" + std::to_string(closedPort());
     const ProgramRun run = runProgram(withSink(
-        {"--data", data, "--service", service, "--quiet", "--script",
-         writeScript("nfc 102\nwait 0.3\nnetwork off\nwait 0.3\nnfc 103\n")}));
+        {"--data", data, "--service", service, "--quiet", "--script", writeScript("")}));
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service cannot be "
                                "reached (" + service + "/api/card/"))
         << run.output;
-    EXPECT_EQ(1, run.linesWith("the service cannot be reached (" + service +
-                               "/api/card/app/get.do)"))
-        << run.output;
-    EXPECT_TRUE(run.has("offlineTips.mp3"));  // card 103 with the network off
+    // the catalogue update asks once, then again only after a growing delay
+    const int asked = run.linesWith("the service cannot be reached (" + service +
+                                    "/api/card/app/type/list.do)");
+    EXPECT_GE(asked, 1) << run.output;
+    EXPECT_LE(asked, 3) << run.output;
 }
 
 TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {

@@ -12,6 +12,7 @@
 #include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
 #include "app/TexturePackerDialog.h"
+#include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Scene.h"
@@ -156,6 +157,27 @@ bool goToPanel(LoginScene* scene, LoginScene::Panel panel) {
     return scene->panel() == panel;
 }
 
+// Runs the app until the catalogue update has handed over to the card game's home, whose
+// first showing starts the card scanning; a card laid before it would reach no listener.
+void awaitCardGame() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        director()->mainLoop();
+        engine::Scene* running = director()->getRunningScene();
+        if (dynamic_cast<WumbleMainScene*>(running) != nullptr) {
+            say("now on the card game home");
+            return;
+        }
+        if (dynamic_cast<WumbleUpdateScene*>(running) == nullptr) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (auto* update = dynamic_cast<WumbleUpdateScene*>(director()->getRunningScene())) {
+        say("still on the update scene: " + update->statusText());
+    }
+}
+
 // Runs the app until the sign-in has left the login scene or a message was shown.
 void awaitSignIn() {
     const size_t shown = engine::MessageBox::getShown().size();
@@ -168,6 +190,7 @@ void awaitSignIn() {
             if (g_setup.signedIn) {
                 g_setup.signedIn();
             }
+            awaitCardGame();
             return;
         }
         if (engine::MessageBox::getShown().size() != shown) {

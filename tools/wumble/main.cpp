@@ -309,12 +309,9 @@ int main(int argc, char** argv) {
                                    sceneName(director->getRunningScene()), say) ||
          !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
-    WumbleMainScene::registerScanListeners();
-    BlueDeviceListener::listen();
-
     // nobody signs in by themselves: the login scene's commands do, and the card catalogue
     // follows a sign-in
-    auto loadCatalogue = [network] {
+    auto loadCatalogue = [&network] {
         std::string reason;
         std::map<std::string, int> cardsPerGroup;
         network->takeProblem();
@@ -338,9 +335,16 @@ int main(int argc, char** argv) {
         loadCatalogue();
     }
     if (!options.snapshotDir.empty()) {
-        // the card game's scenes, from its home
+        // the card game's scenes and the home menu are drawn for the demo account
+        if (!LoginScene::isLogined() && !password.empty()) {
+            network->takeProblem();
+            if (ServiceCatalogue::signIn(options.mobile, password, error)) {
+                loadCatalogue();
+            } else {
+                say("sign-in refused: " + problemOr(*network, error));
+            }
+        }
         TexturePacker::WumbleMain::addSpriteFramesToCache();
-        director->replaceScene(WumbleMainScene::create());
         snapshotFailed =
             !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
             snapshotFailed;
@@ -357,7 +361,7 @@ int main(int argc, char** argv) {
     } else if (snapshotOnly) {
         // the pictures were all that was asked for
     } else if (options.frames >= 0) {
-        // half the frames, a spell in the background (no frames run), then the rest
+        // half the frames, a spell in the background (only handed-over work runs), then the rest
         director->runFrames(options.frames / 2);
         app.applicationDidEnterBackground();
         director->runFrames(options.frames);

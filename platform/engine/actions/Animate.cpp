@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Animation.h"
+#include "engine/core/Director.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrame.h"
@@ -52,7 +53,8 @@ void Animate::show(int index) {
     if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) {
         sprite->setSpriteFrame(m_currentFrame);
     } else if (Node* target = getTarget()) {
-        target->setContentSize(m_currentFrame->getOriginalSize());
+        target->setContentSize(
+            Director::getInstance()->pointsFromPixels(m_currentFrame->getOriginalSize()));
     }
 }
 

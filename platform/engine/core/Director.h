@@ -66,6 +66,12 @@ public:
 
     void setContentScaleFactor(float factor) { m_contentScaleFactor = factor; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
+    // A picture's size in the design's points: its pixels over the content scale factor,
+    // so that artwork drawn for a large screen keeps its place on the design.
+    Size pointsFromPixels(const Size& pixels) const {
+        const float factor = m_contentScaleFactor > 0 ? m_contentScaleFactor : 1;
+        return Size(pixels.width / factor, pixels.height / factor);
+    }
 
     // The design resolution, and the part of it the frame shows (no view: nothing).
     Size getWinSize() const;

@@ -1,3 +1,4 @@
+#include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
 
 #include "engine/core/FileUtils.h"
@@ -107,7 +108,9 @@ void Sprite::setTexture(Texture2D* texture) {
     }
     setOwnTexture(texture);
     m_filePath = texture != nullptr ? texture->getPath() : std::string();
-    setContentSize(texture != nullptr ? texture->getContentSize() : Size());
+    setContentSize(texture != nullptr
+                       ? Director::getInstance()->pointsFromPixels(texture->getContentSize())
+                       : Size());
 }
 
 bool Sprite::setTexture(const std::string& fileName) {
@@ -129,7 +132,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     }
     if (frame != nullptr) {
         frame->retain();
-        setContentSize(frame->getOriginalSize());
+        setContentSize(Director::getInstance()->pointsFromPixels(frame->getOriginalSize()));
     }
     if (m_spriteFrame != nullptr) {
         m_spriteFrame->release();

@@ -99,15 +99,17 @@ void drawPatch(cairo_t* cairo, cairo_surface_t* picture, double x0, double y0, d
 
 // Splits a length into its three parts for a nine-slice: the caps keep their size
 // unless the whole is shorter than both, when they shrink alike.
-void sliceAxis(double capStart, double centre, double whole, double target, double source[4],
-               double dest[4]) {
+// The caps keep their size in points (`pixelsPerPoint` texture pixels each); the centre stretches.
+void sliceAxis(double capStart, double centre, double whole, double target, double pixelsPerPoint,
+               double source[4], double dest[4]) {
     const double capEnd = std::max(0.0, whole - capStart - centre);
     source[0] = 0;
     source[1] = capStart;
     source[2] = capStart + centre;
     source[3] = whole;
-    double start = capStart;
-    double end = capEnd;
+    const double perPoint = pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+    double start = capStart / perPoint;
+    double end = capEnd / perPoint;
     if (start + end > target && start + end > 0) {
         const double shrink = target / (start + end);
         start *= shrink;
@@ -244,8 +246,10 @@ void CairoRenderer::drawImage(const ImageDraw& image) {
     const double ph = image.rect.size.height;
     if (image.nineSlice) {
         double sx[4], sy[4], dx[4], dy[4];
-        sliceAxis(image.capInsets.origin.x, image.capInsets.size.width, pw, width, sx, dx);
-        sliceAxis(image.capInsets.origin.y, image.capInsets.size.height, ph, height, sy, dy);
+        sliceAxis(image.capInsets.origin.x, image.capInsets.size.width, pw, width,
+                  image.pixelsPerPoint, sx, dx);
+        sliceAxis(image.capInsets.origin.y, image.capInsets.size.height, ph, height,
+                  image.pixelsPerPoint, sy, dy);
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 drawPatch(cairo, picture, sx[column], sy[row], sx[column + 1], sy[row + 1],

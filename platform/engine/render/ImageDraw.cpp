@@ -1,3 +1,4 @@
+#include "engine/core/Director.h"
 #include "engine/render/ImageDraw.h"
 
 #include "engine/textures/SpriteFrame.h"
@@ -15,7 +16,8 @@ ImageDraw ImageDraw::of(SpriteFrame* frame) {
     image.rotated = frame->isRotated();
     image.offset = frame->getOffset();
     image.originalSize = frame->getOriginalSize();
-    image.size = image.originalSize;
+    image.size = Director::getInstance()->pointsFromPixels(image.originalSize);
+    image.pixelsPerPoint = Director::getInstance()->getContentScaleFactor();
     return image;
 }
 
@@ -27,7 +29,8 @@ ImageDraw ImageDraw::of(Texture2D* texture) {
     image.texture = texture;
     image.originalSize = texture->getContentSize();
     image.rect = Rect(0, 0, image.originalSize.width, image.originalSize.height);
-    image.size = image.originalSize;
+    image.size = Director::getInstance()->pointsFromPixels(image.originalSize);
+    image.pixelsPerPoint = Director::getInstance()->getContentScaleFactor();
     return image;
 }
 

@@ -23,6 +23,8 @@ struct ImageDraw {
     Size originalSize;
     // what it is drawn to: the node's content size
     Size size;
+    // texture pixels to one point of the node's space: the content scale factor
+    float pixelsPerPoint = 1;
     bool nineSlice = false;
     // the stretching centre of a nine-slice, in untrimmed picture pixels from the top left
     Rect capInsets;

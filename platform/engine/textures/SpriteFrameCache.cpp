@@ -27,17 +27,20 @@ plist_t member(plist_t dictionary, const char* key) {
     return plist_dict_get_item(dictionary, key);
 }
 
+// A text holding a NUL is no text of a sheet (and libplist's copying getter asserts on it).
 std::optional<std::string> textOf(plist_t node) {
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
         return std::nullopt;
     }
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
     if (value == nullptr) {
         return std::nullopt;
     }
-    std::string text(value);
-    std::free(value);
+    std::string text(value, static_cast<size_t>(length));
+    if (text.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -102,6 +105,27 @@ std::string withoutSuffix(const std::string& path) {
         return path;
     }
     return path.substr(0, dot);
+}
+
+// libplist's binary reader keeps a NUL inside a key, on which its key getter then asserts;
+// its XML reader ends a key there. A binary sheet is read back through its XML form.
+plist_t readSheet(const std::string& content) {
+    plist_t parsed = nullptr;
+    const auto size = static_cast<uint32_t>(content.size());
+    plist_from_memory(content.data(), size, &parsed);
+    if (parsed == nullptr || !plist_is_binary(content.data(), size)) {
+        return parsed;
+    }
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(parsed, &xml, &length);
+    plist_free(parsed);
+    plist_t reread = nullptr;
+    if (xml != nullptr) {
+        plist_from_xml(xml, length, &reread);
+        plist_to_xml_free(xml);
+    }
+    return reread;
 }
 
 struct FrameData {
@@ -194,9 +218,7 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* gi
         return false;
     }
     const std::string content = files->getStringFromFile(path);
-    plist_t parsed = nullptr;
-    plist_from_memory(content.data(), static_cast<uint32_t>(content.size()), &parsed);
-    PlistHandle root(parsed);
+    PlistHandle root(readSheet(content));
     plist_t frames = member(root.get(), "frames");
     if (frames == nullptr || plist_get_node_type(frames) != PLIST_DICT) {
         log(LogPriority::Error, "engine", "SpriteFrameCache: not a sprite sheet " + plist);

@@ -1,3 +1,4 @@
+#include "engine/core/Director.h"
 #include "engine/ui/Button.h"
 
 #include "engine/core/FileUtils.h"
@@ -43,7 +44,7 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
         m_normalImage = normalImage;
         m_selectedImage = frames->getSpriteFrameByName(selectedImage) ? selectedImage : "";
         m_disabledImage = frames->getSpriteFrameByName(disabledImage) ? disabledImage : "";
-        setContentSize(normal->getOriginalSize());
+        setContentSize(Director::getInstance()->pointsFromPixels(normal->getOriginalSize()));
         return true;
     }
     auto* files = FileUtils::getInstance();
@@ -54,7 +55,7 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
     }
     m_selectedImage = selectedImage.empty() ? "" : files->fullPathForFilename(selectedImage);
     m_disabledImage = disabledImage.empty() ? "" : files->fullPathForFilename(disabledImage);
-    setContentSize(readImageSize(m_normalImage).value_or(Size()));
+    setContentSize(Director::getInstance()->pointsFromPixels(readImageSize(m_normalImage).value_or(Size())));
     return true;
 }
 
@@ -67,7 +68,7 @@ bool Button::loadTextureNormal(const std::string& normalImage) {
         }
         m_normalImage = normalImage;
         if (!m_scale9) {
-            setContentSize(normal->getOriginalSize());
+            setContentSize(Director::getInstance()->pointsFromPixels(normal->getOriginalSize()));
         }
         return true;
     }
@@ -78,7 +79,7 @@ bool Button::loadTextureNormal(const std::string& normalImage) {
     }
     m_normalImage = path;
     if (!m_scale9) {
-        setContentSize(readImageSize(m_normalImage).value_or(Size()));
+        setContentSize(Director::getInstance()->pointsFromPixels(readImageSize(m_normalImage).value_or(Size())));
     }
     return true;
 }

@@ -108,6 +108,16 @@ void WebView::updateFrame() {
     }
 }
 
+std::string WebView::getCurrentURL() const {
+    if (m_backend) {
+        std::string shown = m_backend->shownPageUrl();
+        if (!shown.empty()) {
+            return shown;
+        }
+    }
+    return m_currentUrl;
+}
+
 bool WebView::isInterfaceScheme(const std::string& url) const {
     const size_t end = url.find("://");
     return !m_scheme.empty() && end != std::string::npos &&

@@ -25,7 +25,9 @@ public:
 
     void loadURL(const std::string& url);
     // The page shown or loading: the last URL loaded or navigated to, "" before any.
-    const std::string& getCurrentURL() const { return m_currentUrl; }
+    // The page shown: the backend's main frame when it can tell (a frame inside a page is not
+    // the page), else the last navigation allowed.
+    std::string getCurrentURL() const;
 
     // The scheme without "://", compared without regard to case; "" routes nothing.
     void setJavascriptInterfaceScheme(const std::string& scheme);

@@ -15,7 +15,8 @@ public:
     class Client {
     public:
         virtual ~Client() = default;
-        // The page (its main frame) is about to go to `url`; false keeps it where it is.
+        // The page or a frame inside it is about to go to `url`; false keeps it where it is.
+        // A browser may not tell which of them navigates.
         virtual bool shouldStartLoading(const std::string& url) = 0;
         virtual void didFinishLoading(const std::string& url) = 0;
     };
@@ -32,6 +33,9 @@ public:
     // The web view's rectangle in the scene's space.
     virtual void setFrame(const Rect& frame) = 0;
     virtual void setVisible(bool visible) = 0;
+    // The address of the page the view shows, its main frame's; empty when the backend
+    // cannot tell, and the web view then goes by the last navigation it allowed.
+    virtual std::string shownPageUrl() const { return std::string(); }
 };
 
 }  // namespace engine
