@@ -212,7 +212,7 @@ bool makeDialog(const fs::path& assets, const Font& font) {
     radio(sheet.add("RedioButtonNormal.png", 48, 48), kWhite, false);
     radio(sheet.add("RedioButtonSelectedBlue.png", 48, 48), Colour::hex(0x3aa8ff), true);
     radio(sheet.add("RedioButtonSelectedOrange.png", 48, 48), Colour::hex(0xff9a2e), true);
-    panelFrame(sheet.add("SettingsContentBackground.png", 860, 360), kWhite, Colour::hex(0xffd9a0),
+    panelFrame(sheet.add("SettingsContentBackground.png", 860, 290), kWhite, Colour::hex(0xffd9a0),
                36, 5);
     toggle(sheet.add("SwichEnabled.png", 124, 64), true);
     toggle(sheet.add("SwichNormal.png", 124, 64), false);

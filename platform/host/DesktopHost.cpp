@@ -1,6 +1,8 @@
 #include "host/DesktopHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 
@@ -207,7 +209,13 @@ void DesktopHost::connectReader(const std::string& id) {
         return false;
     });
     const int code = known ? 0 : 1;
-    m_thread.post([code] { callNative(natives::kConnectDeviceStateChange, {code}); });
+    const double delay = m_connectDelaySeconds.load();
+    m_thread.post([code, delay] {
+        if (delay > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+        }
+        callNative(natives::kConnectDeviceStateChange, {code});
+    });
 }
 
 void DesktopHost::dropReaderConnection() {

@@ -2,6 +2,8 @@
 // download reports on the transport's threads; never on the caller's.
 #pragma once
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +43,9 @@ public:
     void addReader(const std::string& id, const std::string& name);
     // A pretend reader whose first connection attempt fails, as a reader out of reach does.
     void addReaderFailingOnce(const std::string& id, const std::string& name);
+    // How long a connection attempt takes before it is reported, as a real pairing does;
+    // none until set. The host thread waits that long, so keep it short.
+    void setReaderConnectDelay(double seconds) { m_connectDelaySeconds = seconds; }
     bool isReaderConnected() const;
     std::string connectedReader() const;
     // What the connected reader sends, as hexadecimal text; nothing while none is connected.
@@ -82,6 +87,7 @@ private:
     MethodTable m_methods;
     base::Guarded<Devices> m_devices;
     HostThread m_thread;
+    std::atomic<double> m_connectDelaySeconds{0};
 };
 
 }  // namespace host

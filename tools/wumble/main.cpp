@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
     // pretend readers for the pairing scene; one of them is out of reach at first
     desktopHost->addReader("00:1B:DC:00:00:02", "Wumble Reader 2");
     desktopHost->addReaderFailingOnce("00:1B:DC:00:00:03", "Wumble Reader 3");
+    desktopHost->setReaderConnectDelay(0.6);
     host::installHost(desktopHost);
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
