@@ -84,8 +84,8 @@ await '"wumble_home_animal" is at'
 click_once
 send "expect scene WumbleCardListScene"
 send "wait 1"
-send "locate 182 350"
-await '"182 350" is at'
+send "locate 273 525"
+await '"273 525" is at'
 click_once
 send "expect scene WebViewScene"
 send "snapshot card-page.png"

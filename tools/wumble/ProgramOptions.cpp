@@ -51,7 +51,7 @@ void ProgramOptions::printUsage() {
         "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
         "                  (default: WUMBLE_AUDIO_SINK, else the sound output when there is one,\n"
         "                  else a fake sink)\n"
-        "  --frame         the phone's screen in pixels (default 1280x720; the window shows it\n"
+        "  --frame         the phone's screen in pixels (default 1920x1080; the window shows it\n"
         "                  scaled to fit the desktop)\n"
         "  --assets        the folder of the app's assets (default: the source tree's)\n"
         "  --frames        run this many frames at once and leave, reading no commands\n"

@@ -13,7 +13,7 @@ struct ProgramOptions {
     static Outcome parse(int argc, char** argv, ProgramOptions& options, std::string& error);
     static void printUsage();
 
-    engine::Size frame{1280, 720};
+    engine::Size frame{1920, 1080};
     std::string dataFolder;
     bool fresh = false;
     std::string assetsFolder;
