@@ -51,6 +51,22 @@ private:
     std::weak_ptr<const void> m_token;
 };
 
+// Points `slot` at `object`, retaining the new object before releasing the old one, so that
+// handing the same object again never lets it go.
+template <typename T>
+void setRetained(T*& slot, T* object) {
+    if (object == slot) {
+        return;
+    }
+    if (object != nullptr) {
+        object->retain();
+    }
+    if (slot != nullptr) {
+        slot->release();
+    }
+    slot = object;
+}
+
 // The second step of two-step creation: answers the object handed to the
 // autorelease pool when its init succeeded, else gives it up and answers null.
 // A node that failed is cleaned up first: an action its init started holds it, and

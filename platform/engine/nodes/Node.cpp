@@ -316,16 +316,7 @@ void Node::removeTouchListener(TouchListener* listener) {
 }
 
 void Node::setProgramState(ProgramState* state) {
-    if (state == m_programState) {
-        return;
-    }
-    if (state != nullptr) {
-        state->retain();
-    }
-    if (m_programState != nullptr) {
-        m_programState->release();
-    }
-    m_programState = state;
+    setRetained(m_programState, state);
 }
 
 void Node::draw(Renderer&) {}

@@ -89,16 +89,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setOwnTexture(Texture2D* texture) {
-    if (texture == m_texture) {
-        return;
-    }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (m_texture != nullptr) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    setRetained(m_texture, texture);
 }
 
 void Sprite::setTexture(Texture2D* texture) {
