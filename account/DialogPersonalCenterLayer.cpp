@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/LoginScene.h"
+#include "app/UserHead.h"
 #include "app/Helpers.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TouchAnswer.h"
@@ -62,18 +63,6 @@ engine::Button* emptyButton(const engine::Size& size) {
         button->setContentSize(size);
     }
     return button;
-}
-
-engine::ShaderProgram* headShader() {
-    auto* cache = engine::ShaderProgramCache::getInstance();
-    engine::ShaderProgram* program = cache->getProgram(DialogPersonalCenterLayer::kHeadShader);
-    if (program == nullptr) {
-        program = engine::ShaderProgram::createWithFilenames("UserHead.vert", "UserHead.frag");
-        if (program != nullptr) {
-            cache->addProgram(program, DialogPersonalCenterLayer::kHeadShader);
-        }
-    }
-    return program;
 }
 
 }  // namespace
@@ -179,9 +168,7 @@ void DialogPersonalCenterLayer::buildHead() {
     if (m_headPicture != nullptr) {
         m_headPicture->setPosition(sw, sh);
         m_headPicture->setScale(0.8f * 2 * sw / m_headPicture->getContentSize().width);
-        if (engine::ShaderProgram* program = headShader()) {
-            m_headPicture->setProgramState(engine::ProgramState::create(program));
-        }
+        drawAsUserHead(m_headPicture);
         m_headButton->addChild(m_headPicture);
     }
     if (engine::Sprite* border = TexturePacker::Dialog::createPersonalHeadBorderSprite()) {

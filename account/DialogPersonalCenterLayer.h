@@ -20,7 +20,6 @@ class Sprite;
 class DialogPersonalCenterLayer : public PersonalCenter {
 public:
     static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
-    static constexpr const char* kHeadShader = "UserHead";
 
     static DialogPersonalCenterLayer* create();
 

@@ -2,6 +2,7 @@
 // the group buttons and the reader and NFC icons. The scan flow is in WumbleMainScene.cpp.
 #include <utility>
 
+#include "app/UserHead.h"
 #include "app/Helpers.h"
 #include "app/PersonalCenter.h"
 #include "app/TexturePacker.h"
@@ -142,17 +143,7 @@ void WumbleMainScene::addHead() {
         if (height > 0) {
             m_headSprite->setScale(m_headHalfHeight * 0.93f / (height / 2));
         }
-        auto* shaders = engine::ShaderProgramCache::getInstance();
-        engine::ShaderProgram* program = shaders->getProgram(kHeadShaderKey);
-        if (program == nullptr) {
-            program = engine::ShaderProgram::createWithFilenames("UserHead.vert", "UserHead.frag");
-            if (program != nullptr) {
-                shaders->addProgram(program, kHeadShaderKey);
-            }
-        }
-        if (program != nullptr) {
-            m_headSprite->setProgramState(engine::ProgramState::create(program));
-        }
+        drawAsUserHead(m_headSprite);
         m_headButton->addChild(m_headSprite);
     }
 

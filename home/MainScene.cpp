@@ -1,5 +1,6 @@
 #include "home/MainScene.h"
 
+#include "app/UserHead.h"
 #include "app/Helpers.h"
 #include "app/PersonalCenter.h"
 #include "app/TexturePackerDialog.h"
@@ -51,19 +52,6 @@ constexpr const char* kPortraitModule = "Web_Animal";
 
 engine::Button* frameButton(const std::string& frame) {
     return engine::Button::create(frame, frame, "", engine::TextureResType::PLIST);
-}
-
-void drawAsUserHead(engine::Sprite* sprite) {
-    engine::ShaderProgramCache* cache = engine::ShaderProgramCache::getInstance();
-    engine::ShaderProgram* program = cache->getProgram(MainScene::kHeadShader);
-    if (program == nullptr) {
-        program = engine::ShaderProgram::createWithFilenames("UserHead.vert", "UserHead.frag");
-        if (program == nullptr) {
-            return;
-        }
-        cache->addProgram(program, MainScene::kHeadShader);
-    }
-    sprite->setProgramState(engine::ProgramState::create(program));
 }
 
 }  // namespace
