@@ -35,7 +35,7 @@ bool DataTableCard::insert(const DataCardInfo& card) const {
 }
 
 std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto* database = DataBase::instance();
     auto rows = batchId.empty()
                     ? database->query("SELECT * FROM table_card")
@@ -48,13 +48,13 @@ std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const 
 }
 
 DataCardInfo DataTableCard::find(const std::string& id) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE id=?", {id});
     return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
 }
 
 DataCardInfo DataTableCard::find(int rfid) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE rfid=?", {rfid});
     return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
 }
