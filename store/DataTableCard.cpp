@@ -72,6 +72,14 @@ bool DataTableCard::update(const DataCardInfo& card) const {
     return changes.apply("table_card", "id", card.id);
 }
 
+bool DataTableCard::insertOrUpdate(const DataCardInfo& card) const {
+    return DataBase::instance()->exec(
+        "INSERT INTO table_card(id, batchId, rfid, coverFileUrl, coverFileMd5) VALUES(?, ?, ?, ?, "
+        "?) ON CONFLICT(id) DO UPDATE SET batchId=excluded.batchId, rfid=excluded.rfid, "
+        "coverFileUrl=excluded.coverFileUrl, coverFileMd5=excluded.coverFileMd5",
+        {card.id, card.batchId, card.rfid, card.coverFileUrl, card.coverFileMd5});
+}
+
 bool DataTableCard::remove(const std::string& id) const {
     return DataBase::instance()->exec("DELETE FROM table_card WHERE id=?", {id});
 }
