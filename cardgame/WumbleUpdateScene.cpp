@@ -403,6 +403,11 @@ void WumbleUpdateScene::loadingStep() {
             DataFileInfo cover;
             if (!card.coverFileUrl.empty()) {
                 cover = files->findBySourceUrl(card.coverFileUrl);
+                // a picture the maker replaced at the same URL is not the card's any more:
+                // the card list fetches it again
+                if (!Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
+                    cover = DataFileInfo();
+                }
             }
             if (!cover.fileName.empty()) {
                 sm_loadImageList.push_back(cover.fileName);

@@ -294,6 +294,42 @@ TEST_F(UpdateSceneTest, ACardNoLongerOfferedGoesWithItsFilesButItsAudioRowsStay)
     EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].front().second.fileName, "a1.png");
 }
 
+// The loading step takes a recorded cover only while its digest is the card's; a picture the
+// maker replaced at the same URL is left for the card list to fetch again.
+TEST_F(UpdateSceneTest, ARecordedCoverOfAnotherDigestIsNotLoadedForItsCard) {
+    struct {
+        const char* what;
+        std::string recordedMd5;
+        bool loaded;
+    } cases[] = {
+        {"replaced", "0123456789abcdef0123456789abcdef", false},
+        {"the card's", "fedcba9876543210fedcba9876543210", true},
+        {"the card's in capitals", "FEDCBA9876543210FEDCBA9876543210", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE((testsupport::freshTables<DataTableFile, DataTableWebServiceDataCache>()));
+        DataFileInfo file;
+        file.fileId = "cover-a1";
+        file.sourceUrl = url("/covers/a1.png");
+        file.fileName = "a1-cover.png";
+        file.fileMd5 = c.recordedMd5;
+        std::ofstream(fullFilePath(file.fileName)) << "x";
+        ASSERT_TRUE(DataTableFile::instance()->insert(file));
+        answer(WumbleUpdateScene::sm_cardListApi,
+               envelope(R"([{"resourceId":"a1","ownerId":"B1","rfId":101,"coverImage":)"
+                        R"({"attUrl":"covers/a1.png","md5":"fedcba9876543210fedcba9876543210"}}])"));
+        setConnectivity(1);
+        start();
+        settle();
+        ASSERT_TRUE(gameOpened());
+        ASSERT_EQ(WumbleUpdateScene::s_cardList["animal"].size(), 1u);
+        EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].front().second.fileName,
+                  c.loaded ? "a1-cover.png" : "");
+        EXPECT_EQ(WumbleUpdateScene::sm_loadImageList.size(), c.loaded ? 2u : 1u);
+    }
+}
+
 TEST_F(UpdateSceneTest, WithoutANetworkACompletedCheckStartsTheGameFromTheStore) {
     ASSERT_TRUE(DataTableKeyValue::instance()->set(
         DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, true, 0)));
