@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <functional>
 #include <fstream>
@@ -576,6 +578,65 @@ TEST_F(UpdateSceneTest, AFailedCheckAfterACompletedOneOpensTheGameOnTheStoredCat
     ASSERT_TRUE(gameOpened());
     EXPECT_GT(m_host->requests().size(), asked);
     EXPECT_EQ(flag(), "true");
+}
+
+TEST_F(UpdateSceneTest, ANetworkReportedBeforeTheStoredCatalogueOpensChecksInstead) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(
+        DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, false, 0)));  // a check failed
+
+    setConnectivity(0);
+    auto* scene = start();
+    settle(5);
+    EXPECT_EQ(scene->statusText(), "无法连接到互联网，请检查网络设置。");
+    m_now += Http::kCacheLifetimeSeconds;
+    const size_t asked = m_host->requests().size();
+    setConnectivity(1);
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_GT(m_host->requests().size(), asked);
+    EXPECT_EQ(flag(), "true");
+}
+
+// A merge whose COMMIT fails stores nothing of its answer and leaves no transaction open:
+// the check fails, and statements afterwards are committed.
+TEST_F(UpdateSceneTest, AMergeWhoseCommitFailsFailsTheCheckAndLeavesNothingOpen) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(database->exec("DROP TABLE IF EXISTS test_child"));
+    ASSERT_TRUE(database->exec("DROP TABLE IF EXISTS test_parent"));
+    ASSERT_TRUE(database->exec("CREATE TABLE test_parent(id TEXT PRIMARY KEY)"));
+    ASSERT_TRUE(database->exec(
+        "CREATE TABLE test_child(parent TEXT REFERENCES test_parent(id) DEFERRABLE INITIALLY "
+        "DEFERRED)"));
+    // storing card a1 breaks a deferred key: the first group's COMMIT fails
+    ASSERT_TRUE(database->exec(
+        "CREATE TEMP TRIGGER test_trap AFTER INSERT ON table_card WHEN NEW.id='a1' BEGIN "
+        "INSERT INTO test_child VALUES('nobody'); END"));
+
+    setConnectivity(1);
+    auto* scene = start();
+    settle(20);
+    ASSERT_FALSE(gameOpened());
+    EXPECT_EQ(scene->statusText(), "检查卡片更新失败 请检查网络!\n点击屏幕重试");
+    EXPECT_TRUE(DataTableCard::instance()->list("animal").empty());
+
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(DataKeyValueInfo("after", true, 0)));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DataBase::filePath().c_str(), &reader, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT _value FROM table_key_value WHERE _key='after'",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);  // committed, seen by another connection
+    sqlite3_finalize(statement);
+    sqlite3_close(reader);
+    database->exec("DROP TRIGGER test_trap");
 }
 
 // Only a device that never completed a check waits, whatever cards it holds; a check an older
