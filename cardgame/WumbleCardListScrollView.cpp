@@ -140,18 +140,16 @@ bool WumbleCardListScrollView::initWithSize(const engine::Size& size, const std:
                 m_topMargin);
         addChild(picture);
         if (queued) {
-            queue.push_back({cards[i].first.coverFileUrl, cards[i].first.coverFileMd5,
-                               [picture, cellHeight = m_cellHeight,
-                                alive = m_alive](const DataFileInfo& file) {
-                                   engine::Director::getInstance()
-                                       ->getScheduler()
-                                       ->performFunctionInMainThread(
-                                           [picture, cellHeight, alive, name = file.fileName] {
-                                               if (*alive && !name.empty()) {
-                                                   showCover(picture, name, cellHeight);
-                                               }
-                                           });
-                               }});
+            queue.push_back(
+                {cards[i].first.coverFileUrl, cards[i].first.coverFileMd5,
+                 [picture, cellHeight = m_cellHeight, alive = m_alive](const DataFileInfo& file) {
+                     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+                         [picture, cellHeight, alive, name = file.fileName] {
+                             if (*alive && !name.empty()) {
+                                 showCover(picture, name, cellHeight);
+                             }
+                         });
+                 }});
         }
     }
     {

@@ -50,4 +50,6 @@ bool DataBaseTransaction::commit() {
     return false;
 }
 
-bool DataBaseTransaction::heldByThisThread() { return t_holdsTransaction; }
+bool DataBaseTransaction::heldByThisThread() {
+    return t_holdsTransaction;
+}

@@ -535,8 +535,7 @@ TEST_F(CardGameScenesTest, ACoverReplacedAtItsUrlIsFetchedAgainAndShown) {
 
         WumbleUpdateScene::s_cardList.clear();
         WumbleUpdateScene::s_cardList["earth"].emplace_back(
-            DataCardInfo("r", "earth", 7, url, servedMd5),
-            DataFileInfo());
+            DataCardInfo("r", "earth", 7, url, servedMd5), DataFileInfo());
         m_host->serveFile(url, served);
         const size_t before = m_host->downloads().size();
         auto* list = show(WumbleCardListScene::createScene("earth"));

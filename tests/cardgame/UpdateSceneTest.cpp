@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <ctime>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -318,9 +318,10 @@ TEST_F(UpdateSceneTest, ARecordedCoverOfAnotherDigestIsNotLoadedForItsCard) {
         file.fileMd5 = c.recordedMd5;
         std::ofstream(fullFilePath(file.fileName)) << "x";
         ASSERT_TRUE(DataTableFile::instance()->insert(file));
-        answer(WumbleUpdateScene::sm_cardListApi,
-               envelope(R"([{"resourceId":"a1","ownerId":"B1","rfId":101,"coverImage":)"
-                        R"({"attUrl":"covers/a1.png","md5":"fedcba9876543210fedcba9876543210"}}])"));
+        answer(
+            WumbleUpdateScene::sm_cardListApi,
+            envelope(R"([{"resourceId":"a1","ownerId":"B1","rfId":101,"coverImage":)"
+                     R"({"attUrl":"covers/a1.png","md5":"fedcba9876543210fedcba9876543210"}}])"));
         setConnectivity(1);
         start();
         settle();
@@ -517,7 +518,8 @@ TEST_F(UpdateSceneTest, ACardMovedToAnotherGroupKeepsItsFilesWhicheverGroupIsAsk
 
         // the card no group lists goes, with its cover
         EXPECT_TRUE(DataTableCard::instance()->find("gone").id.empty());
-        EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(url("/img/gone.png")).fileId.empty());
+        EXPECT_TRUE(
+            DataTableFile::instance()->findBySourceUrl(url("/img/gone.png")).fileId.empty());
     }
 }
 
@@ -626,8 +628,7 @@ TEST_F(UpdateSceneTest, AMergeWhoseCommitFailsFailsTheCheckAndLeavesNothingOpen)
 
     ASSERT_TRUE(DataTableKeyValue::instance()->set(DataKeyValueInfo("after", true, 0)));
     sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(DataBase::filePath().c_str(), &reader, SQLITE_OPEN_READONLY,
-                              nullptr),
+    ASSERT_EQ(sqlite3_open_v2(DataBase::filePath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
               SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT _value FROM table_key_value WHERE _key='after'",
@@ -657,11 +658,12 @@ TEST_F(UpdateSceneTest, OnlyADeviceThatNeverCompletedACheckWaitsAfterAFailure) {
         ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableWebServiceDataCache>()));
         DataBase::instance()->exec("DELETE FROM table_key_value");
         if (*c.storedFlag != 0) {
-            ASSERT_TRUE(DataTableKeyValue::instance()->set(
-                DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, std::string(c.storedFlag), 0)));
+            ASSERT_TRUE(DataTableKeyValue::instance()->set(DataKeyValueInfo(
+                WumbleUpdateScene::s_checkUpdateKey, std::string(c.storedFlag), 0)));
         }
         if (c.cardsStored) {
-            ASSERT_TRUE(DataTableCard::instance()->insert(DataCardInfo("a1", "animal", 101, "", "")));
+            ASSERT_TRUE(
+                DataTableCard::instance()->insert(DataCardInfo("a1", "animal", 101, "", "")));
         }
         serveCatalogue();
         failEndpoint(WumbleUpdateScene::sm_batchListApi);
