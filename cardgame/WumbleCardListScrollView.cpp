@@ -38,10 +38,12 @@ bool removeFrom(std::list<Http*>& list, Http* download) {
     return true;
 }
 
+// A recorded cover is the card's only while it has the digest the card gives: a picture the
+// maker replaced at the same URL is fetched again.
 engine::Sprite* pictureOf(const DataCardInfo& card, const DataFileInfo& cover, bool& queued) {
     auto* textures = engine::TextureCache::getInstance();
     queued = false;
-    if (!cover.fileName.empty()) {
+    if (!cover.fileName.empty() && Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
         if (engine::Texture2D* texture = textures->getTextureForKey(
                 engine::FileUtils::getInstance()->fullPathForFilename(cover.fileName))) {
             return engine::Sprite::createWithTexture(texture);
@@ -49,7 +51,7 @@ engine::Sprite* pictureOf(const DataCardInfo& card, const DataFileInfo& cover, b
     }
     if (!card.coverFileUrl.empty()) {
         const DataFileInfo recorded = DataTableFile::instance()->findBySourceUrl(card.coverFileUrl);
-        if (!recorded.fileId.empty()) {
+        if (!recorded.fileId.empty() && Http::md5Matches(recorded.fileMd5, card.coverFileMd5)) {
             if (auto* sprite = engine::Sprite::create(recorded.fileName)) {
                 return sprite;
             }
@@ -138,18 +140,16 @@ bool WumbleCardListScrollView::initWithSize(const engine::Size& size, const std:
                 m_topMargin);
         addChild(picture);
         if (queued) {
-            queue.emplace_back(cards[i].first.coverFileUrl,
-                               [picture, cellHeight = m_cellHeight,
-                                alive = m_alive](const DataFileInfo& file) {
-                                   engine::Director::getInstance()
-                                       ->getScheduler()
-                                       ->performFunctionInMainThread(
-                                           [picture, cellHeight, alive, name = file.fileName] {
-                                               if (*alive && !name.empty()) {
-                                                   showCover(picture, name, cellHeight);
-                                               }
-                                           });
-                               });
+            queue.push_back(
+                {cards[i].first.coverFileUrl, cards[i].first.coverFileMd5,
+                 [picture, cellHeight = m_cellHeight, alive = m_alive](const DataFileInfo& file) {
+                     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+                         [picture, cellHeight, alive, name = file.fileName] {
+                             if (*alive && !name.empty()) {
+                                 showCover(picture, name, cellHeight);
+                             }
+                         });
+                 }});
         }
     }
     {
@@ -184,7 +184,7 @@ void WumbleCardListScrollView::loadNextLocked() {
         bool completedAtOnce = false;
         DataFileInfo immediateFile;
         Http* download = Http::DownloadFile(
-            cover.first, "",
+            cover.url, "",
             [grid = this, cover, &completedAtOnce, &immediateFile](Http* done, DataFileInfo file) {
                 if (done == nullptr) {
                     completedAtOnce = true;
@@ -193,13 +193,14 @@ void WumbleCardListScrollView::loadNextLocked() {
                 }
                 onCoverDownloaded(grid, done, cover, file);
             },
-            [grid = this](Http* done, DataFileInfo) { onCoverFailed(grid, done); }, nullptr);
+            [grid = this](Http* done, DataFileInfo) { onCoverFailed(grid, done); }, nullptr,
+            cover.md5);
         if (download != nullptr) {
             sm_downloadingList.push_back(download);
             return;
         }
         if (completedAtOnce) {
-            cover.second(immediateFile);
+            cover.show(immediateFile);
         }
         m_loadQueue.pop_front();
     }
@@ -221,7 +222,7 @@ void WumbleCardListScrollView::onCoverDownloaded(WumbleCardListScrollView* grid,
     if (forgetDownload(download)) {
         return;  // the grid may be gone
     }
-    cover.second(file);
+    cover.show(file);
     // the next load starts before a cancellation can come in, and the grid cannot go
     // while the lock is held: its destructor cancels
     if (!grid->m_cancelled) {

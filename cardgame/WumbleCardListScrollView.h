@@ -67,7 +67,12 @@ protected:
     void onTouchEnded(const engine::Touch& touch) override;
 
 private:
-    using QueuedCover = std::pair<std::string, CoverCallback>;
+    // a cover to download: its URL, the digest the card gives it, what shows it
+    struct QueuedCover {
+        std::string url;
+        std::string md5;
+        CoverCallback show;
+    };
 
     // Called with sm_downloadMutex held.
     void loadNextLocked();

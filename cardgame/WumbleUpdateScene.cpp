@@ -30,6 +30,7 @@ constexpr const char* kCardsFailedText = "检查卡片更新失败 请检查网�
 constexpr const char* kTapToRetryText = "\n点击屏幕重试";
 constexpr const char* kLoadingText = "加载资源...";
 constexpr const char* kRetryKey = "WumbleUpdateScene.retry";
+constexpr const char* kStoredCatalogueKey = "WumbleUpdateScene.storedCatalogue";
 
 // the scene whose listener is bound to connectivity; main thread only
 WumbleUpdateScene* sm_listeningScene = nullptr;
@@ -122,16 +123,35 @@ void WumbleUpdateScene::update(float /*dt*/) {
     }
 }
 
+void WumbleUpdateScene::Pass::forget() {
+    ++m_generation;
+    m_pendingRequests.clear();
+    m_requestGroupIds.clear();
+    m_currentStep = nullptr;
+    m_steps.clear();
+    m_mergedGroups.clear();
+    m_listedCards.clear();
+    m_unlistedCards.clear();
+}
+
 void WumbleUpdateScene::tryUpdate() {
     m_needCheck = true;
     m_waiting = false;
+    m_storedCatalogueOffline = false;
     unschedule(kRetryKey);
+    unschedule(kStoredCatalogueKey);
 
     // the key-value table stamps its rows with the system clock
     const long now = static_cast<long>(std::time(nullptr));
     auto* keyValues = DataTableKeyValue::instance();
     const DataKeyValueInfo flag = keyValues->get(s_checkUpdateKey);
     const bool stored = !flag.key.empty();
+    m_earlierCheckCompleted = keyValues->get(sm_checkCompletedKey).getBooleanValue();
+    if (flag.getBooleanValue() && !m_earlierCheckCompleted) {
+        // a check completed before its own key was kept: the flag tells, until it is cleared
+        keyValues->set(DataKeyValueInfo(sm_checkCompletedKey, true, now));
+        m_earlierCheckCompleted = true;
+    }
     if (stored) {
         engine::logf(engine::LogPriority::Error, "main", "---------------> %d %d %d %d \n",
                      static_cast<int>(now), static_cast<int>(flag.date),
@@ -154,16 +174,16 @@ void WumbleUpdateScene::tryUpdate() {
 
     std::lock_guard<std::mutex> lock(m_pass->m_mutex);
     // whatever an earlier pass still waits for is forgotten: its answers are ignored
-    ++m_pass->m_generation;
-    m_pass->m_pendingRequests.clear();
-    m_pass->m_requestGroupIds.clear();
-    m_pass->m_currentStep = nullptr;
-    m_pass->m_steps.clear();
+    m_pass->forget();
     m_pass->m_checkSucceeded = true;
 
     if (m_needCheck && networkAbsent) {
         setStatus(kNoNetworkText);
-        m_waiting = true;
+        if (m_earlierCheckCompleted) {
+            scheduleStoredCatalogue(true);
+        } else {
+            m_waiting = true;
+        }
         return;
     }
     if (m_needCheck) {
@@ -252,12 +272,8 @@ void WumbleUpdateScene::failPass(WumbleUpdateScene* scene, const std::shared_ptr
         }
         // A pass that lost an answer stops here: going on without the usable batches would
         // reject, and delete, every card of the first group.
-        ++pass->m_generation;
+        pass->forget();
         pass->m_checkSucceeded = false;
-        pass->m_pendingRequests.clear();
-        pass->m_requestGroupIds.clear();
-        pass->m_steps.clear();
-        pass->m_currentStep = nullptr;
     }
     runOnMainThread([scene, pass, failure] {
         if (!pass->m_sceneGone) {
@@ -267,10 +283,33 @@ void WumbleUpdateScene::failPass(WumbleUpdateScene* scene, const std::shared_ptr
 }
 
 void WumbleUpdateScene::showFailure(Failure failure) {
-    setStatus(std::string(failure == Failure::Groups ? kGroupsFailedText : kCardsFailedText) +
-              kTapToRetryText);
+    const std::string text = failure == Failure::Groups ? kGroupsFailedText : kCardsFailedText;
+    if (m_earlierCheckCompleted) {
+        setStatus(text);
+        scheduleStoredCatalogue(false);
+        return;
+    }
+    setStatus(text + kTapToRetryText);
     m_waiting = true;
     scheduleRetry();
+}
+
+void WumbleUpdateScene::scheduleStoredCatalogue(bool offline) {
+    m_storedCatalogueOffline = offline;
+    scheduleOnce([this](float) { openStoredCatalogue(); },
+                 static_cast<float>(kStoredCatalogueDelay), kStoredCatalogueKey);
+}
+
+void WumbleUpdateScene::openStoredCatalogue() {
+    m_storedCatalogueOffline = false;
+    // no check completed in this pass: the flag stays "false", and the next start checks
+    m_needCheck = false;
+    std::lock_guard<std::mutex> lock(m_pass->m_mutex);
+    m_pass->forget();
+    m_pass->m_checkSucceeded = true;
+    m_pass->m_steps.push_back([this] { loadingStep(); });
+    m_pass->m_steps.push_back([this] { handOverStep(); });
+    checkUpdateDequeue();
 }
 
 void WumbleUpdateScene::scheduleRetry() {
@@ -287,7 +326,7 @@ void WumbleUpdateScene::retry() {
 void WumbleUpdateScene::onNetWorkState(NetWorkStateListener::NetWorkState state) {
     const bool connected = state == NetWorkStateListener::NetConnected ||
                            state == NetWorkStateListener::NetConnectedOther;
-    if (connected && m_waiting) {
+    if (connected && (m_waiting || m_storedCatalogueOffline)) {
         retry();
     }
 }
@@ -346,6 +385,12 @@ void WumbleUpdateScene::loadingStep() {
         scheduleRetry();
         return;
     }
+    if (m_needCheck) {
+        // every answer of the check is merged: from now on a failed check falls back on them
+        DataTableKeyValue::instance()->set(
+            DataKeyValueInfo(sm_checkCompletedKey, true, static_cast<long>(std::time(nullptr))));
+        m_earlierCheckCompleted = true;
+    }
     setStatus(kLoadingText);
     m_pendingImageCount = 0;
     sm_loadImageList.clear();
@@ -358,6 +403,11 @@ void WumbleUpdateScene::loadingStep() {
             DataFileInfo cover;
             if (!card.coverFileUrl.empty()) {
                 cover = files->findBySourceUrl(card.coverFileUrl);
+                // a picture the maker replaced at the same URL is not the card's any more:
+                // the card list fetches it again
+                if (!Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
+                    cover = DataFileInfo();
+                }
             }
             if (!cover.fileName.empty()) {
                 sm_loadImageList.push_back(cover.fileName);

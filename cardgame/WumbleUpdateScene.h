@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     using CardList = std::map<std::string, std::vector<std::pair<DataCardInfo, DataFileInfo>>>;
 
     static constexpr const char* s_checkUpdateKey = "WumbleCardCheckUpdate";
+    // "true" once a check has completed on this device; never taken back, so that a later
+    // failed check still lets the game open on the catalogue that check stored
+    static constexpr const char* sm_checkCompletedKey = "WumbleCardCheckCompleted";
     // minimum age of a completed check before the next one: every start checks again
     static constexpr long s_updateOverTime = 0;
     // endpoints, appended to the service base URL when a request is made
@@ -50,6 +54,9 @@ public:
     // a failed pass starts again after this many seconds, doubling up to the last
     static constexpr double kFirstRetryDelay = 1;
     static constexpr double kLongestRetryDelay = 60;
+    // after a failed check on a device where one completed before, the failure shows this
+    // many seconds before the game opens on the stored catalogue
+    static constexpr double kStoredCatalogueDelay = 2;
 
     // The usable production batches, as the last check found them.
     static std::vector<DataCardBatchInfo> sm_cardBatchList;
@@ -94,6 +101,16 @@ private:
         int m_generation = 0;
         bool m_checkSucceeded = true;
         bool m_sceneGone = false;
+        // The card lists merged so far: their groups, the cards they list, and the stored
+        // cards that their group's answer no longer lists. Those go once every group has
+        // answered, unless another group's answer lists them: the card moved.
+        std::set<std::string> m_mergedGroups;
+        std::set<std::string> m_listedCards;
+        std::vector<DataCardInfo> m_unlistedCards;
+
+        // Called with m_mutex held: whatever the pass waited for is forgotten, and answers
+        // still to come are ignored.
+        void forget();
     };
     enum class Failure { None, Groups, Cards };
 
@@ -127,6 +144,10 @@ private:
     void showFailure(Failure failure);
     void retry();
     void scheduleRetry();
+    // The check failed where an earlier one completed: after a moment the game opens on the
+    // catalogue in the store.
+    void scheduleStoredCatalogue(bool offline);
+    void openStoredCatalogue();
     void onNetWorkState(NetWorkStateListener::NetWorkState state);
 
     std::shared_ptr<Pass> m_pass = std::make_shared<Pass>();
@@ -136,4 +157,9 @@ private:
     // a pass stopped on a failure or on no network, until a retry starts
     bool m_waiting = false;
     double m_retryDelay = 0;
+    // a check has completed on this device before, so a catalogue is in the store
+    bool m_earlierCheckCompleted = false;
+    // the stored catalogue opens soon because there was no network; a network report
+    // checks instead
+    bool m_storedCatalogueOffline = false;
 };

@@ -1,6 +1,7 @@
 // The merges of the catalogue answers, on the answer threads.
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include <rapidjson/document.h>
@@ -9,7 +10,7 @@
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Log.h"
 #include "net/Http.h"
-#include "store/DataBase.h"
+#include "store/DataBaseTransaction.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
 #include "store/DataTableCardBatch.h"
@@ -61,23 +62,6 @@ std::string serviceFileUrl(const std::string& rest) {
     }
     return Http::serviceBaseUrl() + "/" + rest;
 }
-
-// One transaction around a merge's statements: a statement each on its own costs a sync of
-// the file each. Every statement still reports its own failure; the merge goes on.
-class MergeTransaction {
-public:
-    MergeTransaction() : m_begun(DataBase::instance()->exec("BEGIN")) {}
-    ~MergeTransaction() {
-        if (m_begun) {
-            DataBase::instance()->exec("COMMIT");
-        }
-    }
-    MergeTransaction(const MergeTransaction&) = delete;
-    MergeTransaction& operator=(const MergeTransaction&) = delete;
-
-private:
-    bool m_begun;
-};
 
 }  // namespace
 
@@ -139,6 +123,7 @@ bool WumbleUpdateScene::mergeBatches(const std::shared_ptr<Pass>& pass, int gene
 
 bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string& body) {
     std::string groupId;
+    int generation = 0;
     {
         std::lock_guard<std::mutex> lock(pass.m_mutex);
         const auto entry = pass.m_requestGroupIds.find(request);
@@ -147,6 +132,7 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
         }
         groupId = entry->second;
         pass.m_requestGroupIds.erase(entry);
+        generation = pass.m_generation;
     }
     const bool firstGroup = groupId == DataCardBatchInfo::s_batchIdList.front();
     auto* cards = DataTableCard::instance();
@@ -164,13 +150,7 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
             usableBatches.push_back(batch.id);
         }
     }
-    std::unordered_map<std::string, size_t> localById;
-    for (size_t i = 0; i < local.size(); ++i) {
-        localById.emplace(local[i].id, i);
-    }
-    std::vector<bool> stillOffered(local.size(), false);
-    const MergeTransaction transaction;
-
+    std::vector<DataCardInfo> listed;
     for (const auto& element : data->GetArray()) {
         if (!element.IsObject()) {
             continue;
@@ -197,8 +177,26 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
             card.coverFileUrl = serviceFileUrl(iconPath.empty() ? "" : iconPath.substr(1));
             card.coverFileMd5 = textMember(element, "iconMd5");
         }
-        const auto known = localById.find(card.id);
-        if (known != localById.end()) {
+        listed.push_back(std::move(card));
+    }
+
+    std::unordered_map<std::string, size_t> localById;
+    for (size_t i = 0; i < local.size(); ++i) {
+        localById.emplace(local[i].id, i);
+    }
+    std::set<std::string> listedIds;
+    {
+        // one transaction: each statement on its own would cost a sync of the file. A
+        // statement that fails is reported by the store, and the merge goes on.
+        DataBaseTransaction transaction;
+        for (const auto& card : listed) {
+            listedIds.insert(card.id);
+            const auto known = localById.find(card.id);
+            if (known == localById.end()) {
+                // new, or stored under the group it was in before
+                cards->insertOrUpdate(card);
+                continue;
+            }
             const DataCardInfo& stored = local[known->second];
             // a row that would be written as it is stays untouched
             if (stored.batchId != card.batchId || stored.rfid != card.rfid ||
@@ -206,14 +204,40 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
                 stored.coverFileMd5 != card.coverFileMd5) {
                 cards->update(card);
             }
-            stillOffered[known->second] = true;
-        } else {
-            cards->insert(card);
+        }
+        if (!transaction.commit()) {
+            return false;  // nothing of the answer is stored
         }
     }
-    for (size_t i = 0; i < local.size(); ++i) {
-        if (!stillOffered[i]) {
-            removeCard(local[i]);
+
+    // A card this answer no longer lists goes only once no group of the pass lists it: a
+    // group asked later may list it now.
+    std::vector<DataCardInfo> gone;
+    {
+        std::lock_guard<std::mutex> lock(pass.m_mutex);
+        if (pass.m_generation != generation) {
+            return true;  // forgotten by a retry
+        }
+        pass.m_listedCards.insert(listedIds.begin(), listedIds.end());
+        for (auto& card : local) {
+            if (listedIds.count(card.id) == 0) {
+                pass.m_unlistedCards.push_back(std::move(card));
+            }
+        }
+        pass.m_mergedGroups.insert(groupId);
+        if (pass.m_mergedGroups.size() == DataCardBatchInfo::s_batchIdList.size()) {
+            for (auto& card : pass.m_unlistedCards) {
+                if (pass.m_listedCards.count(card.id) == 0) {
+                    gone.push_back(std::move(card));
+                }
+            }
+            pass.m_unlistedCards.clear();
+        }
+    }
+    if (!gone.empty()) {
+        DataBaseTransaction transaction;
+        for (const auto& card : gone) {
+            removeCard(card);
         }
     }
     return true;

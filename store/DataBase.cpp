@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/core/FileUtils.h"
+#include "store/DataBaseTransaction.h"
 
 std::mutex DataBase::sm_mutex;
 DataBase::Rows* DataBase::m_queryBack = nullptr;
@@ -102,6 +103,22 @@ bool DataBase::init() {
     exec(kJournalMode);
     exec(kSynchronous);
     return true;
+}
+
+DataBase::QueryLock::QueryLock() : m_locked(!DataBaseTransaction::heldByThisThread()) {
+    if (m_locked) {
+        sm_mutex.lock();
+    }
+}
+
+DataBase::QueryLock::~QueryLock() {
+    if (m_locked) {
+        sm_mutex.unlock();
+    }
+}
+
+sqlite3_mutex* DataBase::connectionMutex() const {
+    return m_connection != nullptr ? sqlite3_db_mutex(m_connection) : nullptr;
 }
 
 void DataBase::close() {

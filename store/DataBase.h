@@ -8,6 +8,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_mutex;
 
 // The one connection to the app's database file.
 class DataBase {
@@ -23,6 +24,19 @@ public:
     // Serialises every query-based table operation: query() fills the one vector that
     // m_queryBack points to.
     static std::mutex sm_mutex;
+
+    // What a table operation holds around its query: sm_mutex, except on a thread whose
+    // DataBaseTransaction holds it already.
+    class QueryLock {
+    public:
+        QueryLock();
+        ~QueryLock();
+        QueryLock(const QueryLock&) = delete;
+        QueryLock& operator=(const QueryLock&) = delete;
+
+    private:
+        bool m_locked;
+    };
 
     static DataBase* instance();
 
@@ -44,7 +58,11 @@ public:
     DataBase& operator=(const DataBase&) = delete;
 
 private:
+    friend class DataBaseTransaction;
+
     DataBase() = default;
+    // The connection's own (recursive) mutex, which every statement holds; null when closed.
+    sqlite3_mutex* connectionMutex() const;
     void close();
     bool run(const std::string& sql, const Values& values, bool handRows) const;
 

@@ -35,7 +35,7 @@ bool DataTableCard::insert(const DataCardInfo& card) const {
 }
 
 std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto* database = DataBase::instance();
     auto rows = batchId.empty()
                     ? database->query("SELECT * FROM table_card")
@@ -48,13 +48,13 @@ std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const 
 }
 
 DataCardInfo DataTableCard::find(const std::string& id) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE id=?", {id});
     return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
 }
 
 DataCardInfo DataTableCard::find(int rfid) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE rfid=?", {rfid});
     return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
 }
@@ -70,6 +70,14 @@ bool DataTableCard::update(const DataCardInfo& card) const {
     changes.setIfChanged("coverFileUrl", stored.coverFileUrl, card.coverFileUrl);
     changes.setIfChanged("coverFileMd5", stored.coverFileMd5, card.coverFileMd5);
     return changes.apply("table_card", "id", card.id);
+}
+
+bool DataTableCard::insertOrUpdate(const DataCardInfo& card) const {
+    return DataBase::instance()->exec(
+        "INSERT INTO table_card(id, batchId, rfid, coverFileUrl, coverFileMd5) VALUES(?, ?, ?, ?, "
+        "?) ON CONFLICT(id) DO UPDATE SET batchId=excluded.batchId, rfid=excluded.rfid, "
+        "coverFileUrl=excluded.coverFileUrl, coverFileMd5=excluded.coverFileMd5",
+        {card.id, card.batchId, card.rfid, card.coverFileUrl, card.coverFileMd5});
 }
 
 bool DataTableCard::remove(const std::string& id) const {

@@ -20,6 +20,9 @@ public:
     // A tag number that two cards share finds no card.
     DataCardInfo find(int rfid) const;
     bool update(const DataCardInfo& card) const;
+    // One statement: inserts the card, or writes it over the stored row of its id (a card the
+    // service moved to another group is still that row).
+    bool insertOrUpdate(const DataCardInfo& card) const;
     bool remove(const std::string& id) const;
     bool drop() const;
     DataCardInfo dataRowToDataCardInfo(const DataBase::Row& row) const;

@@ -35,7 +35,7 @@ bool DataTableCardAudio::insert(const DataCardAudioInfo& audio) const {
 }
 
 std::vector<DataCardAudioInfo> DataTableCardAudio::list(const std::string& cardId) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     std::vector<DataCardAudioInfo> audios;
     for (const auto& row :
          DataBase::instance()->query("SELECT * FROM table_card_audio WHERE cardId=?", {cardId})) {
@@ -45,7 +45,7 @@ std::vector<DataCardAudioInfo> DataTableCardAudio::list(const std::string& cardI
 }
 
 DataCardAudioInfo DataTableCardAudio::find(const std::string& id) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_card_audio WHERE id=?", {id});
     return rows.size() == 1 ? dataRowToDataCardAudioInfo(rows.front()) : DataCardAudioInfo();
 }

@@ -29,7 +29,7 @@ bool DataTableCardBatch::insert(const DataCardBatchInfo& group) const {
 }
 
 std::vector<DataCardBatchInfo> DataTableCardBatch::list() const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     std::vector<DataCardBatchInfo> groups;
     for (const auto& row : DataBase::instance()->query("SELECT * FROM table_card_batch")) {
         groups.push_back(dataRowToDataCardBatchInfo(row));
@@ -38,7 +38,7 @@ std::vector<DataCardBatchInfo> DataTableCardBatch::list() const {
 }
 
 DataCardBatchInfo DataTableCardBatch::find(const std::string& id) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_card_batch WHERE id=?", {id});
     return rows.size() == 1 ? dataRowToDataCardBatchInfo(rows.front()) : DataCardBatchInfo();
 }

@@ -47,7 +47,7 @@ bool DataTableFile::insert(const DataFileInfo& file) const {
 }
 
 std::vector<DataFileInfo> DataTableFile::list() const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     std::vector<DataFileInfo> files;
     for (const auto& row : DataBase::instance()->query("SELECT * FROM table_file")) {
         files.push_back(dataRowToDataUser(row));
@@ -56,13 +56,13 @@ std::vector<DataFileInfo> DataTableFile::list() const {
 }
 
 DataFileInfo DataTableFile::find(const std::string& fileId) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_file WHERE fileId=?", {fileId});
     return rows.size() == 1 ? dataRowToDataUser(rows.front()) : DataFileInfo();
 }
 
 DataFileInfo DataTableFile::findBySourceUrl(const std::string& url) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_file WHERE sourceUrl=?", {url});
     return rows.empty() ? DataFileInfo() : dataRowToDataUser(rows.front());
 }

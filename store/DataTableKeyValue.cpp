@@ -24,7 +24,7 @@ bool DataTableKeyValue::init() {
 }
 
 DataKeyValueInfo DataTableKeyValue::get(const std::string& key) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_key_value WHERE _key=?", {key});
     return rows.size() == 1 ? dataRowToDataKeyValue(rows.front()) : DataKeyValueInfo();
 }

@@ -68,7 +68,7 @@ bool DataTableUser::insert(const DataUserInfo& user) const {
 }
 
 std::vector<DataUserInfo> DataTableUser::list() const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     std::vector<DataUserInfo> users;
     for (const auto& row : DataBase::instance()->query("SELECT * FROM table_user")) {
         users.push_back(dataRowToDataUserInfo(row));
@@ -77,13 +77,13 @@ std::vector<DataUserInfo> DataTableUser::list() const {
 }
 
 DataUserInfo DataTableUser::find(const std::string& userId) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_user WHERE userId=?", {userId});
     return rows.size() == 1 ? dataRowToDataUserInfo(rows.front()) : DataUserInfo();
 }
 
 DataUserInfo DataTableUser::getActivation() const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query("SELECT * FROM table_user WHERE activation= 1");
     if (rows.size() == 1) {
         return dataRowToDataUserInfo(rows.front());

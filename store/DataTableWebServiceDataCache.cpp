@@ -47,7 +47,7 @@ bool DataTableWebServiceDataCache::update(const DataWebServiceDataCacheInfo& rec
 }
 
 DataWebServiceDataCacheInfo DataTableWebServiceDataCache::find(const std::string& url) const {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    const DataBase::QueryLock lock;
     auto rows = DataBase::instance()->query(
         "SELECT * FROM table_web_service_data_cache WHERE url=?", {url});
     return rows.size() == 1 ? dataRowToDataWebServiceDataCacheInfo(rows.front())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
 #include "net/Http.h"
+#include "net/Md5.h"
 #include "net/WorkerThreads.h"
 #include "store/DataTableCardBatch.h"
 #include "store/DataTableFile.h"
@@ -498,6 +500,57 @@ TEST_F(CardGameScenesTest, TwoCardsSharingACoverDownloadItOnce) {
     settle(5);
     EXPECT_EQ(m_host->downloads().size(), 1u);
     EXPECT_EQ(scene->grid()->queuedCovers(), 0u);
+}
+
+// A cover is the picture of the card's digest: one the maker replaced at the same URL is
+// fetched again and shown, one that is still the card's is not fetched.
+TEST_F(CardGameScenesTest, ACoverReplacedAtItsUrlIsFetchedAgainAndShown) {
+    const std::string served = picture();
+    WS_TOOLS::md5 digest;
+    digest.update(served.data(), served.size());
+    digest.final();
+    const std::string servedMd5 = digest.toString();
+    std::string upperMd5 = servedMd5;
+    for (char& c : upperMd5) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    struct {
+        const char* what;
+        std::string recordedMd5;
+        bool fetched;
+    } cases[] = {
+        {"the maker replaced the picture", "0123456789abcdef0123456789abcdef", true},
+        {"the recorded picture is the card's", servedMd5, false},
+        {"the card's digest in capitals", upperMd5, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string url = std::string(kBase) + "/covers/r" + std::to_string(index) + ".png";
+        const std::string oldName = "old-r" + std::to_string(index) + ".png";
+        DataFileInfo old = recordFile("old-" + std::to_string(index), oldName, url);
+        old.fileMd5 = c.recordedMd5;
+        ASSERT_TRUE(DataTableFile::instance()->update(old));
+        ++index;
+
+        WumbleUpdateScene::s_cardList.clear();
+        WumbleUpdateScene::s_cardList["earth"].emplace_back(
+            DataCardInfo("r", "earth", 7, url, servedMd5), DataFileInfo());
+        m_host->serveFile(url, served);
+        const size_t before = m_host->downloads().size();
+        auto* list = show(WumbleCardListScene::createScene("earth"));
+        settle(5);
+
+        EXPECT_EQ(m_host->downloads().size() - before, c.fetched ? 1u : 0u);
+        const DataFileInfo shown = DataTableFile::instance()->findBySourceUrl(url);
+        ASSERT_FALSE(shown.fileId.empty());
+        EXPECT_EQ(shown.fileName != oldName, c.fetched);
+        EXPECT_TRUE(Http::md5Matches(shown.fileMd5, servedMd5));
+        EXPECT_EQ(engine::FileUtils::getInstance()->isFileExist(fullFilePath(oldName)), !c.fetched);
+        ASSERT_NE(list->grid()->cardPicture(0)->getTexture(), nullptr);
+        EXPECT_EQ(list->grid()->cardPicture(0)->getTexture()->getPath(),
+                  engine::FileUtils::getInstance()->fullPathForFilename(shown.fileName));
+    }
 }
 
 TEST_F(CardGameScenesTest, TheScrollPositionIsKeptForTheNextVisit) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +184,9 @@ protected:
     static std::string flag() {
         return DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).value;
     }
+    static std::string completed() {
+        return DataTableKeyValue::instance()->get(WumbleUpdateScene::sm_checkCompletedKey).value;
+    }
     std::vector<std::string> requestedPaths() const {
         std::vector<std::string> paths;
         for (const auto& request : m_host->requests()) {
@@ -210,6 +216,7 @@ TEST_F(UpdateSceneTest, AFirstStartMergesTheCatalogueAndOpensTheGame) {
     setConnectivity(1);
     auto* scene = start();
     EXPECT_EQ(flag(), "false");
+    EXPECT_EQ(completed(), "");
     EXPECT_EQ(scene->statusText(), "正在检查更新...");
     engine::Director::getInstance()->runFrames(1);  // the group step
     EXPECT_EQ(scene->statusText(), "正在检查卡片批次更新...");
@@ -217,6 +224,7 @@ TEST_F(UpdateSceneTest, AFirstStartMergesTheCatalogueAndOpensTheGame) {
 
     ASSERT_TRUE(gameOpened());
     EXPECT_EQ(flag(), "true");
+    EXPECT_EQ(completed(), "true");
     EXPECT_TRUE(WumbleUpdateScene::s_updateed);
 
     // every group asked, one after the other, after the groups and the batches
@@ -286,6 +294,43 @@ TEST_F(UpdateSceneTest, ACardNoLongerOfferedGoesWithItsFilesButItsAudioRowsStay)
     EXPECT_EQ(WumbleUpdateScene::sm_loadImageList,
               (std::vector<std::string>{"Wumble/WumbleMain.png", "a1.png"}));
     EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].front().second.fileName, "a1.png");
+}
+
+// The loading step takes a recorded cover only while its digest is the card's; a picture the
+// maker replaced at the same URL is left for the card list to fetch again.
+TEST_F(UpdateSceneTest, ARecordedCoverOfAnotherDigestIsNotLoadedForItsCard) {
+    struct {
+        const char* what;
+        std::string recordedMd5;
+        bool loaded;
+    } cases[] = {
+        {"replaced", "0123456789abcdef0123456789abcdef", false},
+        {"the card's", "fedcba9876543210fedcba9876543210", true},
+        {"the card's in capitals", "FEDCBA9876543210FEDCBA9876543210", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE((testsupport::freshTables<DataTableFile, DataTableWebServiceDataCache>()));
+        DataFileInfo file;
+        file.fileId = "cover-a1";
+        file.sourceUrl = url("/covers/a1.png");
+        file.fileName = "a1-cover.png";
+        file.fileMd5 = c.recordedMd5;
+        std::ofstream(fullFilePath(file.fileName)) << "x";
+        ASSERT_TRUE(DataTableFile::instance()->insert(file));
+        answer(
+            WumbleUpdateScene::sm_cardListApi,
+            envelope(R"([{"resourceId":"a1","ownerId":"B1","rfId":101,"coverImage":)"
+                     R"({"attUrl":"covers/a1.png","md5":"fedcba9876543210fedcba9876543210"}}])"));
+        setConnectivity(1);
+        start();
+        settle();
+        ASSERT_TRUE(gameOpened());
+        ASSERT_EQ(WumbleUpdateScene::s_cardList["animal"].size(), 1u);
+        EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].front().second.fileName,
+                  c.loaded ? "a1-cover.png" : "");
+        EXPECT_EQ(WumbleUpdateScene::sm_loadImageList.size(), c.loaded ? 2u : 1u);
+    }
 }
 
 TEST_F(UpdateSceneTest, WithoutANetworkACompletedCheckStartsTheGameFromTheStore) {
@@ -424,6 +469,218 @@ TEST_F(UpdateSceneTest, ACardThatChangedIsWrittenAgainAndOneThatDidNotKeepsItsRo
     EXPECT_EQ(DataTableCard::instance()->find("b1").coverFileMd5, "i-b1");
     EXPECT_EQ(DataTableCard::instance()->find("b2").rfid, 202);
     EXPECT_EQ(DataTableCard::instance()->find("a1").coverFileUrl, url("/covers/a1.png"));
+}
+
+// A card the service moves to another group keeps its row and its files whichever group is
+// asked first; one that no group lists any more goes.
+TEST_F(UpdateSceneTest, ACardMovedToAnotherGroupKeepsItsFilesWhicheverGroupIsAskedFirst) {
+    struct {
+        const char* from;
+        const char* to;
+    } moves[] = {
+        {"earth", "ABC"},  // asked before the group it leaves
+        {"ABC", "earth"},  // asked after it
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::string(move.from) + " to " + move.to);
+        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardAudio, DataTableFile,
+                                              DataTableWebServiceDataCache>()));
+        const std::string coverUrl = url("/img/m1.png");
+        const std::string audioUrl = url("/audio/m1.mp3");
+        ASSERT_TRUE(DataTableCard::instance()->insert(
+            DataCardInfo("m1", move.from, 301, coverUrl, "i-m1")));
+        ASSERT_TRUE(DataTableCard::instance()->insert(
+            DataCardInfo("gone", move.from, 302, url("/img/gone.png"), "")));
+        ASSERT_TRUE(DataTableCardAudio::instance()->insert(
+            DataCardAudioInfo("m1-audio", "m1", audioUrl, "m", DataCardAudioInfo::MainAudio)));
+        recordFile(coverUrl, std::string("m1-cover-") + move.to + ".png");
+        recordFile(audioUrl, std::string("m1-audio-") + move.to + ".mp3");
+        recordFile(url("/img/gone.png"), std::string("gone-") + move.to + ".png");
+
+        serveCatalogue();
+        answerGroup(move.from, otherGroupAnswer({}));
+        answerGroup(move.to, otherGroupAnswer({{"m1", move.to, 301, "/img/m1.png"}}));
+        setConnectivity(1);
+        start();
+        settle();
+        ASSERT_TRUE(gameOpened());
+
+        const DataCardInfo moved = DataTableCard::instance()->find("m1");
+        EXPECT_EQ(moved.batchId, move.to);
+        EXPECT_EQ(DataTableCard::instance()->find(301).id, "m1");  // a scan finds it
+        EXPECT_EQ(DataTableFile::instance()->findBySourceUrl(coverUrl).fileName,
+                  std::string("m1-cover-") + move.to + ".png");
+        EXPECT_FALSE(DataTableFile::instance()->findBySourceUrl(audioUrl).fileId.empty());
+        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(
+            fullFilePath(std::string("m1-audio-") + move.to + ".mp3")));
+        EXPECT_EQ(WumbleUpdateScene::s_cardList[move.to].size(), 1u);
+        EXPECT_TRUE(WumbleUpdateScene::s_cardList[move.from].empty());
+
+        // the card no group lists goes, with its cover
+        EXPECT_TRUE(DataTableCard::instance()->find("gone").id.empty());
+        EXPECT_TRUE(
+            DataTableFile::instance()->findBySourceUrl(url("/img/gone.png")).fileId.empty());
+    }
+}
+
+// After a failed check the child still reaches the cards an earlier complete check stored:
+// the failure shows, then the game opens on the stored catalogue, online and offline.
+TEST_F(UpdateSceneTest, AFailedCheckAfterACompletedOneOpensTheGameOnTheStoredCatalogue) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_EQ(completed(), "true");
+
+    const std::string unsuccessful = R"({"success":false,"code":"X","msg":"","data":[]})";
+    struct {
+        const char* what;
+        std::function<void()> breakService;
+        int connectivity;
+        const char* text;
+    } cases[] = {
+        {"the batches fail", [&] { failEndpoint(WumbleUpdateScene::sm_batchListApi); }, 1,
+         "检查卡片批次更新失败 请检查网络!"},
+        {"a group the home never shows answers unsuccessfully",
+         [&] { answerGroup("ceshi", unsuccessful); }, 1, "检查卡片更新失败 请检查网络!"},
+        {"no network after the failed check", [] {}, 0, "无法连接到互联网，请检查网络设置。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_now += Http::kCacheLifetimeSeconds;  // the stored answers are too old now
+        serveCatalogue();
+        c.breakService();
+        setConnectivity(c.connectivity);
+        const size_t asked = m_host->requests().size();
+        auto* scene = start();
+        settle(20);
+        EXPECT_EQ(scene->statusText(), c.text);
+        EXPECT_FALSE(scene->waitingForRetry());
+        EXPECT_FALSE(gameOpened());
+        if (c.connectivity == 0) {
+            EXPECT_EQ(m_host->requests().size(), asked);
+        }
+
+        engine::Director::getInstance()->advance(WumbleUpdateScene::kStoredCatalogueDelay);
+        settle();
+        ASSERT_TRUE(gameOpened());
+        EXPECT_EQ(flag(), "false");  // the next start checks again
+        EXPECT_EQ(completed(), "true");
+        EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].size(), 2u);
+        EXPECT_EQ(WumbleUpdateScene::s_cardList["ABC"].size(), 2u);
+    }
+
+    // with the service back the next start checks and completes
+    m_now += Http::kCacheLifetimeSeconds;
+    serveCatalogue();
+    setConnectivity(1);
+    const size_t asked = m_host->requests().size();
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_GT(m_host->requests().size(), asked);
+    EXPECT_EQ(flag(), "true");
+}
+
+TEST_F(UpdateSceneTest, ANetworkReportedBeforeTheStoredCatalogueOpensChecksInstead) {
+    setConnectivity(1);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(
+        DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, false, 0)));  // a check failed
+
+    setConnectivity(0);
+    auto* scene = start();
+    settle(5);
+    EXPECT_EQ(scene->statusText(), "无法连接到互联网，请检查网络设置。");
+    m_now += Http::kCacheLifetimeSeconds;
+    const size_t asked = m_host->requests().size();
+    setConnectivity(1);
+    settle();
+    ASSERT_TRUE(gameOpened());
+    EXPECT_GT(m_host->requests().size(), asked);
+    EXPECT_EQ(flag(), "true");
+}
+
+// A merge whose COMMIT fails stores nothing of its answer and leaves no transaction open:
+// the check fails, and statements afterwards are committed.
+TEST_F(UpdateSceneTest, AMergeWhoseCommitFailsFailsTheCheckAndLeavesNothingOpen) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("PRAGMA foreign_keys=ON"));
+    ASSERT_TRUE(database->exec("DROP TABLE IF EXISTS test_child"));
+    ASSERT_TRUE(database->exec("DROP TABLE IF EXISTS test_parent"));
+    ASSERT_TRUE(database->exec("CREATE TABLE test_parent(id TEXT PRIMARY KEY)"));
+    ASSERT_TRUE(database->exec(
+        "CREATE TABLE test_child(parent TEXT REFERENCES test_parent(id) DEFERRABLE INITIALLY "
+        "DEFERRED)"));
+    // storing card a1 breaks a deferred key: the first group's COMMIT fails
+    ASSERT_TRUE(database->exec(
+        "CREATE TEMP TRIGGER test_trap AFTER INSERT ON table_card WHEN NEW.id='a1' BEGIN "
+        "INSERT INTO test_child VALUES('nobody'); END"));
+
+    setConnectivity(1);
+    auto* scene = start();
+    settle(20);
+    ASSERT_FALSE(gameOpened());
+    EXPECT_EQ(scene->statusText(), "检查卡片更新失败 请检查网络!\n点击屏幕重试");
+    EXPECT_TRUE(DataTableCard::instance()->list("animal").empty());
+
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(DataKeyValueInfo("after", true, 0)));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(DataBase::filePath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT _value FROM table_key_value WHERE _key='after'",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);  // committed, seen by another connection
+    sqlite3_finalize(statement);
+    sqlite3_close(reader);
+    database->exec("DROP TRIGGER test_trap");
+}
+
+// Only a device that never completed a check waits, whatever cards it holds; a check an older
+// build completed counts.
+TEST_F(UpdateSceneTest, OnlyADeviceThatNeverCompletedACheckWaitsAfterAFailure) {
+    struct {
+        const char* what;
+        const char* storedFlag;  // "" for none
+        bool cardsStored;
+        bool waits;
+    } cases[] = {
+        {"a first start", "", false, true},
+        {"cards of a check that failed half way", "false", true, true},
+        {"a check an older build completed", "true", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableWebServiceDataCache>()));
+        DataBase::instance()->exec("DELETE FROM table_key_value");
+        if (*c.storedFlag != 0) {
+            ASSERT_TRUE(DataTableKeyValue::instance()->set(DataKeyValueInfo(
+                WumbleUpdateScene::s_checkUpdateKey, std::string(c.storedFlag), 0)));
+        }
+        if (c.cardsStored) {
+            ASSERT_TRUE(
+                DataTableCard::instance()->insert(DataCardInfo("a1", "animal", 101, "", "")));
+        }
+        serveCatalogue();
+        failEndpoint(WumbleUpdateScene::sm_batchListApi);
+        setConnectivity(1);
+        auto* scene = start();
+        settle(20);
+        engine::Director::getInstance()->advance(WumbleUpdateScene::kStoredCatalogueDelay);
+        settle(20);
+        EXPECT_EQ(gameOpened(), !c.waits);
+        if (c.waits) {
+            EXPECT_TRUE(scene->waitingForRetry());
+            EXPECT_EQ(completed(), "");
+        } else {
+            EXPECT_EQ(DataTableCard::instance()->find(101).id, "a1");
+        }
+        EXPECT_EQ(flag(), "false");
+    }
 }
 
 TEST_F(UpdateSceneTest, AnUnsuccessfulAnswerIsLoggedAndMergesNothing) {

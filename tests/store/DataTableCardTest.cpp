@@ -90,6 +90,19 @@ TEST_F(DataTableCardTest, UpdateWritesOnlyChangedColumns) {
     EXPECT_TRUE(m_cards->find("c2").id.empty()) << "an update never inserts";
 }
 
+TEST_F(DataTableCardTest, InsertOrUpdateStoresANewCardAndRewritesAStoredOneInPlace) {
+    ASSERT_TRUE(m_cards->insertOrUpdate(DataCardInfo("c1", "earth", 11, "http://x/1.png", "m1")));
+    EXPECT_EQ((std::vector<std::string>{"c1"}), ids(m_cards->list("earth")));
+
+    ASSERT_TRUE(m_cards->insertOrUpdate(DataCardInfo("c1", "ABC", 12, "http://x/2.png", "m2")));
+    const DataCardInfo moved = m_cards->find("c1");
+    EXPECT_EQ(moved.batchId, "ABC");
+    EXPECT_EQ(moved.rfid, 12);
+    EXPECT_EQ(moved.coverFileUrl, "http://x/2.png");
+    EXPECT_EQ(moved.coverFileMd5, "m2");
+    EXPECT_EQ(m_cards->list("").size(), 1u);
+}
+
 TEST_F(DataTableCardTest, GroupsStoreFindAndUpdate) {
     ASSERT_TRUE(m_groups->insert(DataCardBatchInfo("animal", "")));
     ASSERT_TRUE(m_groups->insert(DataCardBatchInfo("earth", "our planet")));
