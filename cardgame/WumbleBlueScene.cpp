@@ -151,8 +151,10 @@ void WumbleBlueScene::onConnection(bool connected) {
 }
 
 engine::Vec2 WumbleBlueScene::freeSpotOnRing(const engine::Button& button) const {
-    const engine::Size size(button.getContentSize().width * button.getScaleX(),
-                            button.getContentSize().height * button.getScaleY());
+    // with a little room around it, so that two buttons never share an edge
+    const float room = 0.1f * button.getContentSize().height * button.getScaleY();
+    const engine::Size size(button.getContentSize().width * button.getScaleX() + room,
+                            button.getContentSize().height * button.getScaleY() + room);
     // the width before scaling: the buttons ring the radar at the same place on every screen
     const float reach = 1.8f * (button.getContentSize().width / 2);
     auto spotAt = [&](double theta) {
