@@ -4,7 +4,10 @@
 // with 20,000 cards over the nine groups. catalogue_resync_20k_ms: the same pass again, nothing
 // changed. catalogue_sync_scaling: the 20,000-card pass per card over a 2,000-card pass per
 // card. card_list_open_500_ms: createScene of a group of 500 cards whose covers are on the
-// device and in the texture cache, as the loading step leaves them. Medians of a few runs.
+// device and in the texture cache, as the loading step leaves them; card_list_open_empty_ms:
+// of a group without cards, and card_list_open_empty_vs_500 the one over the other;
+// card_list_open_500_placeholders_ms: of 500 cards whose covers are not on the device yet.
+// Medians of a few runs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,10 +134,42 @@ PassTimes measurePasses(service::LocalService& service, const service::Catalogue
     return PassTimes{median(syncs), median(resyncs)};
 }
 
-double measureCardListOpen() {
+// createScene of a group's list, the median of nine; each scene goes with the frame after it.
+double openList(const std::string& groupId) {
+    std::vector<double> opens;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        WumbleCardListScene* scene = WumbleCardListScene::createScene(groupId);
+        opens.push_back(msSince(start));
+        if (scene == nullptr) {
+            return -1;
+        }
+        engine::Director::getInstance()->runFrames(1);  // lets the autoreleased scene go
+    }
+    return median(opens);
+}
+
+struct CardListTimes {
+    double empty = 0;
+    double covers500 = 0;
+    double placeholders500 = 0;
+};
+
+CardListTimes measureCardListOpen() {
     openFreshStore();
-    auto& group = WumbleUpdateScene::s_cardList["animal"];
-    group.clear();
+    auto& lists = WumbleUpdateScene::s_cardList;
+    // the last pass left every group its cards, none of whose covers is on this fresh device
+    std::fprintf(stderr, "the earth group as the last pass left it (%zu cards) opens in %.2f ms\n",
+                 lists["earth"].size(), openList("earth"));
+    lists.clear();
+
+    CardListTimes times;
+    times.empty = openList("earth");
+    std::fprintf(stderr, "an empty card list titled in Latin letters opens in %.2f ms\n",
+                 openList("ABC"));
+
+    auto& covered = lists["animal"];
+    auto& uncovered = lists["astronomy"];
     const std::string cover = std::string(assetgen::kServiceFilesDir) + "covers/";
     std::vector<std::string> pictures;
     for (const auto& entry : fs::directory_iterator(cover)) {
@@ -158,37 +193,15 @@ double measureCardListOpen() {
         DataTableFile::instance()->insert(file);
         textures->addImage(fileName);
         DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl, "md5");
-        group.emplace_back(card, file);
+        covered.emplace_back(card, file);
+        // a cover not downloaded yet: looked up by its address, shown as the placeholder
+        DataCardInfo waiting("card-a" + std::to_string(i), "astronomy", 200000 + i,
+                             "http://127.0.0.1/files/covers/a" + std::to_string(i) + ".png", "md5");
+        uncovered.emplace_back(waiting, DataFileInfo());
     }
-    // the decorations alone, for where the time goes
-    std::vector<double> empties;
-    for (int run = 0; run < 9; ++run) {
-        const auto start = Clock::now();
-        WumbleCardListScene::createScene("earth");
-        empties.push_back(msSince(start));
-        engine::Director::getInstance()->runFrames(1);
-    }
-    std::fprintf(stderr, "an empty card list opens in %.2f ms\n", median(empties));
-    std::vector<double> latin;
-    for (int run = 0; run < 9; ++run) {
-        const auto start = Clock::now();
-        WumbleCardListScene::createScene("ABC");
-        latin.push_back(msSince(start));
-        engine::Director::getInstance()->runFrames(1);
-    }
-    std::fprintf(stderr, "an empty card list titled in Latin letters opens in %.2f ms\n",
-                 median(latin));
-    std::vector<double> opens;
-    for (int run = 0; run < 9; ++run) {
-        const auto start = Clock::now();
-        WumbleCardListScene* scene = WumbleCardListScene::createScene("animal");
-        opens.push_back(msSince(start));
-        if (scene == nullptr) {
-            return -1;
-        }
-        engine::Director::getInstance()->runFrames(1);  // lets the autoreleased scene go
-    }
-    return median(opens);
+    times.covers500 = openList("animal");
+    times.placeholders500 = openList("astronomy");
+    return times;
 }
 
 }  // namespace
@@ -229,12 +242,16 @@ int main() {
 
     const PassTimes small = measurePasses(service, files, 2000);
     const PassTimes large = measurePasses(service, files, 20000);
-    const double open = measureCardListOpen();
+    const CardListTimes open = measureCardListOpen();
 
     std::printf("catalogue_sync_20k_ms: %.1f\n", large.sync);
     std::printf("catalogue_resync_20k_ms: %.1f\n", large.resync);
     std::printf("catalogue_sync_scaling: %.3f\n", (large.sync / 20000) / (small.sync / 2000));
-    std::printf("card_list_open_500_ms: %.2f\n", open);
+    std::printf("card_list_open_500_ms: %.2f\n", open.covers500);
+    std::printf("card_list_open_empty_ms: %.2f\n", open.empty);
+    std::printf("card_list_open_empty_vs_500: %.3f\n",
+                open.covers500 > 0 ? open.empty / open.covers500 : -1);
+    std::printf("card_list_open_500_placeholders_ms: %.2f\n", open.placeholders500);
     std::fprintf(stderr, "2,000 cards: pass %.1f ms, again %.1f ms\n", small.sync, small.resync);
 
     director->end();
@@ -245,5 +262,8 @@ int main() {
     service.stop();
     std::error_code error;
     fs::remove_all(g_benchDir, error);
-    return large.sync < 0 || large.resync < 0 || small.sync < 0 || open < 0 ? 1 : 0;
+    return large.sync < 0 || large.resync < 0 || small.sync < 0 || open.empty < 0 ||
+                   open.covers500 < 0 || open.placeholders500 < 0
+               ? 1
+               : 0;
 }

@@ -1,5 +1,6 @@
 #include "cardgame/WumbleBlueScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -117,12 +118,8 @@ void WumbleBlueScene::onDeviceFound(const std::string& deviceId, const std::stri
         return;
     }
     const float a = artScale();
-    const double theta = static_cast<double>(lrand48()) / 2147483648.0 * 2 * kPi;
-    // the width before scaling: the buttons ring the radar at the same place on every screen
-    const float reach = 1.8f * (button->getContentSize().width / 2);
-    button->setPosition(m_radarCentre.x + static_cast<float>(std::cos(theta)) * reach,
-                        m_radarCentre.y + static_cast<float>(std::sin(theta)) * reach);
     button->setScale(a);
+    button->setPosition(freeSpotOnRing(*button));
     if (auto* name = engine::Label::createWithSystemFont(label, "", 12)) {
         name->setPosition(button->getContentSize().width / 2, button->getContentSize().height / 2);
         name->setTextColor(engine::Color4B{0x35, 0xa1, 0xec, 255});
@@ -151,6 +148,53 @@ void WumbleBlueScene::onConnection(bool connected) {
         return;
     }
     engine::Director::getInstance()->replaceScene(WumbleMainScene::create());
+}
+
+engine::Vec2 WumbleBlueScene::freeSpotOnRing(const engine::Button& button) const {
+    // with a little room around it, so that two buttons never share an edge
+    const float room = 0.1f * button.getContentSize().height * button.getScaleY();
+    const engine::Size size(button.getContentSize().width * button.getScaleX() + room,
+                            button.getContentSize().height * button.getScaleY() + room);
+    // the width before scaling: the buttons ring the radar at the same place on every screen
+    const float reach = 1.8f * (button.getContentSize().width / 2);
+    auto spotAt = [&](double theta) {
+        return engine::Vec2(m_radarCentre.x + static_cast<float>(std::cos(theta)) * reach,
+                            m_radarCentre.y + static_cast<float>(std::sin(theta)) * reach);
+    };
+    // how much of a button at `spot` lies over the buttons already shown
+    auto overlapAt = [&](const engine::Vec2& spot) {
+        float covered = 0;
+        for (const engine::Button* shown : m_deviceButtons) {
+            if (shown == nullptr || shown == &button) {
+                continue;
+            }
+            const engine::Rect box = shown->getBoundingBox();
+            const float w = std::min(spot.x + size.width / 2, box.getMaxX()) -
+                            std::max(spot.x - size.width / 2, box.getMinX());
+            const float h = std::min(spot.y + size.height / 2, box.getMaxY()) -
+                            std::max(spot.y - size.height / 2, box.getMinY());
+            if (w > 0 && h > 0) {
+                covered += w * h;
+            }
+        }
+        return covered;
+    };
+    // the random angle, or the nearest one either way round where the button is clear of
+    // the others; on a full ring, the angle where it covers them least
+    const double theta = static_cast<double>(lrand48()) / 2147483648.0 * 2 * kPi;
+    constexpr int kSteps = 360;
+    engine::Vec2 best = spotAt(theta);
+    float bestOverlap = overlapAt(best);
+    for (int k = 1; k < kSteps && bestOverlap > 0; ++k) {
+        const int turn = (k + 1) / 2 * (k % 2 == 1 ? 1 : -1);
+        const engine::Vec2 spot = spotAt(theta + turn * 2 * kPi / kSteps);
+        const float overlap = overlapAt(spot);
+        if (overlap < bestOverlap) {
+            best = spot;
+            bestOverlap = overlap;
+        }
+    }
+    return best;
 }
 
 engine::Button* WumbleBlueScene::deviceButton(size_t tag) const {

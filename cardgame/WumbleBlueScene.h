@@ -27,6 +27,8 @@ public:
     // Null for an index that has no button.
     engine::Button* deviceButton(size_t tag) const;
     engine::Button* backButton() const { return m_backButton; }
+    // the middle of the radar, which the device buttons ring
+    const engine::Vec2& radarCentre() const { return m_radarCentre; }
 
 protected:
     WumbleBlueScene() = default;
@@ -34,6 +36,9 @@ protected:
 private:
     void onDeviceFound(const std::string& deviceId, const std::string& label);
     void onConnection(bool connected);
+    // Where a new device button goes on the ring: at a random angle, turned as far as it
+    // takes to clear the buttons already shown.
+    engine::Vec2 freeSpotOnRing(const engine::Button& button) const;
 
     BlueDeviceListener* m_blueDeviceListener = nullptr;
     // in the order found; a device's button tag is its index here

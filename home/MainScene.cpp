@@ -66,6 +66,12 @@ MainScene* MainScene::CreateScene() {
 }
 
 MainScene::~MainScene() {
+    // a menu that replaces this one was built before this one goes, and draws its buttons
+    // from the same sheets
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running != this && dynamic_cast<MainScene*>(running) != nullptr) {
+        return;
+    }
     TexturePacker::Main::removeSpriteFramesFromCache();
     TexturePacker::Dialog::removeSpriteFramesFromCache();
 }

@@ -138,7 +138,7 @@ TEST_F(Json, EveryTextComesBackWhole) {
     auto* dictionary = engine::Dictionary::create();
     std::vector<std::string> texts;
     for (int c = 1; c < 128; ++c) {
-        std::string value = "<" + std::string(1, static_cast<char>(c)) + ">";
+        const std::string value = {'<', static_cast<char>(c), '>'};
         texts.push_back(value);
         dictionary->setObject(text(value), "k" + value);
     }

@@ -36,7 +36,7 @@ public:
                 std::string line = name;
                 for (const auto& value : args.values()) {
                     if (const int* number = std::get_if<int>(&value)) {
-                        line += " " + std::to_string(*number);
+                        line.append(" ").append(std::to_string(*number));
                     } else if (const std::string* text = std::get_if<std::string>(&value)) {
                         line += " " + *text;
                     } else {

@@ -21,6 +21,12 @@ constexpr const char* kGet = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/St
 constexpr const char* kPost =
     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 
+// The id of request `i` of the round that fails the `nth`.
+std::string requestId(int nth, int i) {
+    std::string id = "n";
+    return id.append(std::to_string(nth)).append("-").append(std::to_string(i));
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
@@ -178,7 +184,7 @@ TEST_F(TestHostHttp, FailsTheNthRequestOnly) {
         host.answerRequest("http://s/a", {true, "ok"});
         host.failRequest(nth, "timed out");
         for (int i = 1; i <= 3; ++i) {
-            get(host, "http://s/a", "n" + std::to_string(nth) + "-" + std::to_string(i));
+            get(host, "http://s/a", requestId(nth, i));
         }
         host.waitIdle();
     }
@@ -187,7 +193,7 @@ TEST_F(TestHostHttp, FailsTheNthRequestOnly) {
     for (int nth = 1; nth <= 3; ++nth) {
         for (int i = 1; i <= 3; ++i) {
             const auto& [id, state, body] = all[static_cast<size_t>((nth - 1) * 3 + i - 1)];
-            EXPECT_EQ("n" + std::to_string(nth) + "-" + std::to_string(i), id);
+            EXPECT_EQ(requestId(nth, i), id);
             EXPECT_EQ(i == nth ? 0 : 1, state) << id;
             EXPECT_EQ(i == nth ? "timed out" : "ok", body) << id;
         }

@@ -37,7 +37,9 @@ int number(int t, int r) {
     return t * 10000 + r;
 }
 std::string text(int t, int r) {
-    return "t" + std::to_string(t) + "-" + std::to_string(r) + " 卡片🐱\0end"s;
+    std::string text = "t";
+    text.append(std::to_string(t)).append("-").append(std::to_string(r));
+    return text.append(" 卡片🐱\0end"s);
 }
 
 // The arguments each native is called with by Fire.once(t, r), as the native side reads them.

@@ -56,7 +56,7 @@ TEST(Md5, FileDigestMatchesOpenSslAtBlockEdges) {
         for (char& c : data) {
             c = char(random());
         }
-        std::string path = writeFile(dir, "f" + std::to_string(length), data);
+        std::string path = writeFile(dir, std::string("f").append(std::to_string(length)), data);
         EXPECT_EQ(opensslMd5(data), md5OfFile(path)) << length << " bytes";
     }
 }

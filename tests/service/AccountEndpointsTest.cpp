@@ -275,7 +275,7 @@ TEST_F(AccountEndpoints, FormFieldsAndQueriesAreDecodedAsFormsAre) {
     // a body of a million bytes in tiny fields: the first ones count, the rest is not read
     std::string tiny;
     for (int i = 0; tiny.size() < (1 << 20) - 16; ++i) {
-        tiny += "f" + std::to_string(i) + "=&";
+        tiny.append("f").append(std::to_string(i)).append("=&");
     }
     service::ServiceRequest crowded;
     crowded.addFields(tiny);

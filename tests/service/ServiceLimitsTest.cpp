@@ -27,7 +27,7 @@ TEST(ServiceSessions, ExpiredOnesAreLetGo) {
     AccountStore store(quickSettings(std::chrono::seconds(0)));
     AccountStore::Profile profile;
     for (int i = 0; i < 2000; ++i) {
-        store.signInExternal("weibo", "w" + std::to_string(i % 7), profile);
+        store.signInExternal("weibo", std::string("w").append(std::to_string(i % 7)), profile);
     }
     EXPECT_LE(store.sessionCount(), 1u);
 }
@@ -37,7 +37,8 @@ TEST(ServiceSessions, LiveOnesStayAndExpireOnTime) {
     AccountStore::Profile profile;
     std::vector<std::string> tokens;
     for (int i = 0; i < 300; ++i) {
-        tokens.push_back(store.signInExternal("weibo", "w" + std::to_string(i % 7), profile).token);
+        const std::string user = std::string("w").append(std::to_string(i % 7));
+        tokens.push_back(store.signInExternal("weibo", user, profile).token);
     }
     EXPECT_EQ(300u, store.sessionCount());
     for (const std::string& token : tokens) {
@@ -193,7 +194,7 @@ TEST_F(ServiceLimits, TheRequestLogKeepsNamesSizesAndMaskedValues) {
     // many fields: the first kept, all counted
     std::multimap<std::string, std::string> many;
     for (int i = 0; i < 40; ++i) {
-        many.emplace("f" + std::to_string(100 + i), std::string(300, 'x'));
+        many.emplace(std::string("f").append(std::to_string(100 + i)), std::string(300, 'x'));
     }
     // its name is cut to what is kept, its value masked all the same
     many.emplace(std::string(100, 'a') + "Password", "p4");

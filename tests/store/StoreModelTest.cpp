@@ -94,7 +94,11 @@ TEST_P(StoreModelTest, CardTableBehavesLikeTheModel) {
         }
         return result;
     };
-    auto someId = [&] { return "c" + std::to_string(pick(30)) + (pick(4) == 0 ? "'" : ""); };
+    auto someId = [&] {
+        std::string id = "c";
+        id.append(std::to_string(pick(30)));
+        return pick(4) == 0 ? id.append("'") : id;
+    };
     auto someGroup = [&] { return DataCardBatchInfo::s_batchIdList[pick(3)]; };
     auto someCard = [&] {
         return DataCardInfo(someId(), someGroup(), pick(40) - 2, text(3), text(2));

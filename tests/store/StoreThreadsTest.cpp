@@ -26,11 +26,11 @@ TEST_F(StoreThreadsTest, OperationsFromManyThreadsKeepEveryRow) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &wrong] {
+            const std::string group = std::string("g").append(std::to_string(t));
             for (int i = 0; i < kRows; ++i) {
                 int rfid = t * 1000 + i;
-                std::string id = "c" + std::to_string(rfid);
-                if (!DataTableCard::instance()->insert(
-                        DataCardInfo(id, "g" + std::to_string(t), rfid, "", ""))) {
+                const std::string id = std::string("c").append(std::to_string(rfid));
+                if (!DataTableCard::instance()->insert(DataCardInfo(id, group, rfid, "", ""))) {
                     ++wrong;
                 }
                 if (DataTableCard::instance()->find(rfid).id != id) {
@@ -44,8 +44,7 @@ TEST_F(StoreThreadsTest, OperationsFromManyThreadsKeepEveryRow) {
                 if (DataTableUser::instance()->getActivation().token != "shared-token") {
                     ++wrong;
                 }
-                if (DataTableCard::instance()->list("g" + std::to_string(t)).size() !=
-                    static_cast<size_t>(i + 1)) {
+                if (DataTableCard::instance()->list(group).size() != static_cast<size_t>(i + 1)) {
                     ++wrong;
                 }
             }

@@ -59,7 +59,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     // headless, even on a desktop
     std::string command = "DISPLAY= WAYLAND_DISPLAY= " + environment + " " + quoted(WUMBLE_PROGRAM);
     for (const auto& argument : arguments) {
-        command += " " + quoted(argument);
+        command.append(" ").append(quoted(argument));
     }
     command += " < " + quoted(inputPath) + " > " + quoted(outputPath) + " 2>&1";
     ProgramRun run;

@@ -254,7 +254,10 @@ std::string AccountCommands::echo(const std::string& line) {
     }
     std::string masked;
     for (size_t i = 0; i < w.size(); ++i) {
-        masked += (i == 0 ? "" : " ") + (i == secret ? std::string("***") : w[i]);
+        if (i > 0) {
+            masked += ' ';
+        }
+        masked += i == secret ? std::string("***") : w[i];
     }
     return masked;
 }
