@@ -251,7 +251,11 @@ void LoginScene::getUserResultHandler(int requestId, sharesdk::C2DXResponseState
 }
 
 void LoginScene::loginCallBack(const std::string& answer) {
-    LoginCompletion::complete(answer);
+    loginCallBack(answer, static_cast<DataUserInfo::LoginType>(m_loginType.load()));
+}
+
+void LoginScene::loginCallBack(const std::string& answer, DataUserInfo::LoginType loginType) {
+    LoginCompletion::complete(answer, loginType);
 }
 
 // ---- the phone way
@@ -276,7 +280,7 @@ void LoginScene::login(engine::Ref*) {
     Http::Post(
         Http::serviceBaseUrl() + "/user/jwt/access.do", &form,
         [](Http*, std::string body) {
-            loginCallBack(body);
+            loginCallBack(body, DataUserInfo::Phone);
             m_requesting = false;
         },
         [](Http*, std::string) {

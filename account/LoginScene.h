@@ -9,6 +9,7 @@
 #include "engine/ui/EditBoxDelegate.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
+#include "store/DataUserInfo.h"
 
 namespace engine {
 class Button;
@@ -43,8 +44,10 @@ public:
     static bool isLogined();
 
     // Any thread: a sign-in answer of the web service. Stores the user, makes its token the
-    // request token and leaves for the card game; or tells the user why not.
+    // request token and leaves for the card game; or tells the user why not. The login type
+    // is the request's own; without one it is m_loginType's.
     static void loginCallBack(const std::string& answer);
+    static void loginCallBack(const std::string& answer, DataUserInfo::LoginType loginType);
     // Kit thread: the sign-in kit's answer to getUserInfo.
     static void getUserResultHandler(int requestId, sharesdk::C2DXResponseState state,
                                      sharesdk::C2DXPlatType platform,
@@ -102,7 +105,8 @@ public:
 
     // a phone, registration or reset request is in flight
     static std::atomic<bool> m_requesting;
-    // how the user is signing in: DataUserInfo::LoginType
+    // how the user last started signing in: DataUserInfo::LoginType. Each request's answer
+    // carries its own.
     static std::atomic<int> m_loginType;
 
 protected:
