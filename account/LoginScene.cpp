@@ -423,14 +423,28 @@ void LoginScene::editBoxReturn(engine::EditBox* field) {
     }
     m_lastCode = code;
     m_lastPhone = phone;
-    m_codeVerified = false;
+    m_codeCommits.with([this](CodeCommits& commits) {
+        ++commits.made;
+        m_codeVerified = false;
+    });
     smssdk::SmsSdk::commitCode(smsPhoneNumber(phone), kZone, code);
 }
 
 void LoginScene::onComplete(smssdk::SMSSDKActionType action, const std::string&) {
-    if (action == smssdk::kCommitVerificationCode) {
-        m_codeVerified = true;
+    if (action != smssdk::kCommitVerificationCode) {
+        return;
     }
+    m_codeCommits.with([this](CodeCommits& commits) {
+        ++commits.answered;
+        if (commits.answered == commits.made) {
+            m_codeVerified = true;
+        }
+    });
 }
 
-void LoginScene::onError(smssdk::SMSSDKActionType, const std::string&) {}
+void LoginScene::onError(smssdk::SMSSDKActionType action, const std::string&) {
+    if (action == smssdk::kCommitVerificationCode) {
+        // counted, so that the answers after it are matched with their own commits
+        m_codeCommits.with([](CodeCommits& commits) { ++commits.answered; });
+    }
+}

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "app/BaseScene.h"
+#include "base/Guarded.h"
 #include "engine/ui/EditBoxDelegate.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
@@ -128,7 +130,16 @@ private:
 
     std::string m_lastCode;
     std::string m_lastPhone;
+    // the kit has confirmed the latest commit (m_lastCode for m_lastPhone)
     std::atomic<bool> m_codeVerified{false};
+    // The code commits made and answered. The kit answers this scene's commits one at a
+    // time in the order made, so the answer whose number is that of the latest commit is
+    // its answer; an earlier commit's answer confirms nothing.
+    struct CodeCommits {
+        std::uint64_t made = 0;
+        std::uint64_t answered = 0;
+    };
+    base::Guarded<CodeCommits> m_codeCommits;
     int m_registerCountdown = 0;
     int m_resetCountdown = 0;
     engine::MenuItemFont* m_registerSendItem = nullptr;
