@@ -113,26 +113,27 @@ void LoginCompletion::externalUserAnswered(int, sharesdk::C2DXResponseState stat
         return;
     }
     // the engine's dictionaries live on the main thread
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([platform,
-                                                                                  userInfo] {
-        auto* dictionary = engine::Dictionary::create();
-        for (const auto& [key, value] : userInfo) {
-            dictionary->setObject(engine::String::create(value), key);
-        }
-        const std::string data = externalData(platform, toString(*dictionary),
-                                              sharesdk::ShareSdk::getAuthInfo(platform));
-        if (data.empty()) {
-            LoginScene::m_requesting = false;
-            return;
-        }
-        const Http::Parameters form{{"userType", "GAME_USER"}, {"data", data}};
-        // the answer is this platform's, whichever button was pressed since
-        const DataUserInfo::LoginType loginType = loginTypeOf(platform);
-        Http::Post(
-            Http::serviceBaseUrl() + "/user/auth/" + platformWord(platform) + "/access.do", &form,
-            [loginType](Http*, std::string body) { LoginScene::loginCallBack(body, loginType); },
-            [](Http*, std::string) { tell("网络异常"); }, false);
-    });
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [platform, userInfo] {
+            auto* dictionary = engine::Dictionary::create();
+            for (const auto& [key, value] : userInfo) {
+                dictionary->setObject(engine::String::create(value), key);
+            }
+            const std::string data = externalData(platform, toString(*dictionary),
+                                                  sharesdk::ShareSdk::getAuthInfo(platform));
+            if (data.empty()) {
+                LoginScene::m_requesting = false;
+                return;
+            }
+            const Http::Parameters form{{"userType", "GAME_USER"}, {"data", data}};
+            // the answer is this platform's, whichever button was pressed since
+            auto answered = [type = loginTypeOf(platform)](Http*, std::string body) {
+                LoginScene::loginCallBack(body, type);
+            };
+            Http::Post(
+                Http::serviceBaseUrl() + "/user/auth/" + platformWord(platform) + "/access.do",
+                &form, answered, [](Http*, std::string) { tell("网络异常"); }, false);
+        });
 }
 
 std::string LoginCompletion::externalData(sharesdk::C2DXPlatType platform,
