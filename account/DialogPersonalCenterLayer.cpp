@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/AccountRows.h"
 #include "account/LoginScene.h"
 #include "app/UserHead.h"
 #include "app/Helpers.h"
@@ -440,7 +441,9 @@ void DialogPersonalCenterLayer::hide() {
                              error.c_str());
             },
             false);
-        DataTableUser::instance()->update(m_userInfo);
+        // only what the dialog edits: the row may have changed since it was read at init (a
+        // head picture that came later)
+        AccountRows::saveProfile(m_userInfo.userId, m_userInfo.userName, m_userInfo.userSex);
     }
     if (m_closeCallBack) {
         m_closeCallBack();

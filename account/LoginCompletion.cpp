@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <mutex>
+
+#include "account/AccountRows.h"
 #include "account/LoginScene.h"
 #include "account/SignInAnswer.h"
 #include "app/Helpers.h"
@@ -15,7 +18,6 @@
 #include "engine/ui/MessageBox.h"
 #include "net/Http.h"
 #include "store/DataTableFile.h"
-#include "store/DataTableUser.h"
 
 namespace {
 
@@ -47,13 +49,15 @@ const char* platformWord(sharesdk::C2DXPlatType platform) {
     return platform == sharesdk::kWeChat ? "weixin" : "weibo";
 }
 
-void storeUser(const DataUserInfo& user) {
-    const DataTableUser* users = DataTableUser::instance();
-    if (users->find(user.userId).userId == user.userId && !user.userId.empty()) {
-        users->update(user);
-    } else {
-        users->insert(user);
-    }
+DataUserInfo::LoginType loginTypeOf(sharesdk::C2DXPlatType platform) {
+    return platform == sharesdk::kWeChat ? DataUserInfo::WeChat : DataUserInfo::SinaWeibo;
+}
+
+// Held from storing a completed sign-in to handing its scene change to the main thread, so
+// that the last user stored is also the last token set and the last scene opened.
+std::mutex& completionMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 // Fetches the head picture into the stored user's row once it is on the device. A picture
@@ -61,14 +65,7 @@ void storeUser(const DataUserInfo& user) {
 void fetchHead(const std::string& userId, const std::string& url) {
     Http::DownloadFile(
         url, "png",
-        [userId](Http*, DataFileInfo file) {
-            DataUserInfo stored = DataTableUser::instance()->find(userId);
-            if (stored.userId.empty()) {
-                return;
-            }
-            stored.headImg = file.fileId;
-            DataTableUser::instance()->update(stored);
-        },
+        [userId](Http*, DataFileInfo file) { AccountRows::setHeadImg(userId, file.fileId); },
         [](Http*, DataFileInfo file) {
             engine::logf(engine::LogPriority::Error, "main",
                          "------>the head picture was not downloaded: %s", file.sourceUrl.c_str());
@@ -101,8 +98,7 @@ void LoginCompletion::startExternalSignIn(sharesdk::C2DXPlatType platform) {
         tell("网络异常");
         return;
     }
-    LoginScene::m_loginType =
-        platform == sharesdk::kWeChat ? DataUserInfo::WeChat : DataUserInfo::SinaWeibo;
+    LoginScene::m_loginType = loginTypeOf(platform);
     if (sharesdk::ShareSdk::isAuthorizedValid(platform)) {
         sharesdk::ShareSdk::cancelAuthorize(platform);
     }
@@ -130,10 +126,13 @@ void LoginCompletion::externalUserAnswered(int, sharesdk::C2DXResponseState stat
                 return;
             }
             const Http::Parameters form{{"userType", "GAME_USER"}, {"data", data}};
+            // the answer is this platform's, whichever button was pressed since
+            auto answered = [type = loginTypeOf(platform)](Http*, std::string body) {
+                LoginScene::loginCallBack(body, type);
+            };
             Http::Post(
                 Http::serviceBaseUrl() + "/user/auth/" + platformWord(platform) + "/access.do",
-                &form, [](Http*, std::string body) { LoginScene::loginCallBack(body); },
-                [](Http*, std::string) { tell("网络异常"); }, false);
+                &form, answered, [](Http*, std::string) { tell("网络异常"); }, false);
         });
 }
 
@@ -164,9 +163,8 @@ std::string LoginCompletion::externalData(sharesdk::C2DXPlatType platform,
     });
 }
 
-void LoginCompletion::complete(const std::string& answer) {
-    SignInAnswer parsed = SignInAnswer::parse(
-        answer, static_cast<DataUserInfo::LoginType>(LoginScene::m_loginType.load()));
+void LoginCompletion::complete(const std::string& answer, DataUserInfo::LoginType loginType) {
+    SignInAnswer parsed = SignInAnswer::parse(answer, loginType);
     if (parsed.outcome == SignInAnswer::Outcome::Ignored) {
         return;
     }
@@ -187,11 +185,14 @@ void LoginCompletion::complete(const std::string& answer) {
             fetch = true;
         }
     }
-    // the row first: the download's answer may come at once and updates it
-    storeUser(user);
-    Http::token.set(user.token);
+    {
+        // the row first: the download's answer may come at once and updates it
+        std::lock_guard<std::mutex> lock(completionMutex());
+        AccountRows::storeSignedIn(user);
+        Http::token.set(user.token);
+        leaveForTheGame();
+    }
     if (fetch) {
         fetchHead(user.userId, url);
     }
-    leaveForTheGame();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kits/ShareSdk.h"
+#include "store/DataUserInfo.h"
 
 // How every sign-in ends: the web service's answer becomes the stored, signed-in user and
 // the request token, and the app moves on to the card game; and the WeChat and Weibo way
@@ -22,8 +23,8 @@ public:
                                     const std::string& userInfoJson,
                                     const sharesdk::Fields& authInfo);
 
-    // Any thread: a sign-in answer of the web service.
-    static void complete(const std::string& answer);
+    // Any thread: a sign-in answer of the web service to a request of that login type.
+    static void complete(const std::string& answer, DataUserInfo::LoginType loginType);
 
     LoginCompletion() = delete;
 };

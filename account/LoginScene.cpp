@@ -251,7 +251,11 @@ void LoginScene::getUserResultHandler(int requestId, sharesdk::C2DXResponseState
 }
 
 void LoginScene::loginCallBack(const std::string& answer) {
-    LoginCompletion::complete(answer);
+    loginCallBack(answer, static_cast<DataUserInfo::LoginType>(m_loginType.load()));
+}
+
+void LoginScene::loginCallBack(const std::string& answer, DataUserInfo::LoginType loginType) {
+    LoginCompletion::complete(answer, loginType);
 }
 
 // ---- the phone way
@@ -276,7 +280,7 @@ void LoginScene::login(engine::Ref*) {
     Http::Post(
         Http::serviceBaseUrl() + "/user/jwt/access.do", &form,
         [](Http*, std::string body) {
-            loginCallBack(body);
+            loginCallBack(body, DataUserInfo::Phone);
             m_requesting = false;
         },
         [](Http*, std::string) {
@@ -419,14 +423,28 @@ void LoginScene::editBoxReturn(engine::EditBox* field) {
     }
     m_lastCode = code;
     m_lastPhone = phone;
-    m_codeVerified = false;
+    m_codeCommits.with([this](CodeCommits& commits) {
+        ++commits.made;
+        m_codeVerified = false;
+    });
     smssdk::SmsSdk::commitCode(smsPhoneNumber(phone), kZone, code);
 }
 
 void LoginScene::onComplete(smssdk::SMSSDKActionType action, const std::string&) {
-    if (action == smssdk::kCommitVerificationCode) {
-        m_codeVerified = true;
+    if (action != smssdk::kCommitVerificationCode) {
+        return;
     }
+    m_codeCommits.with([this](CodeCommits& commits) {
+        ++commits.answered;
+        if (commits.answered == commits.made) {
+            m_codeVerified = true;
+        }
+    });
 }
 
-void LoginScene::onError(smssdk::SMSSDKActionType, const std::string&) {}
+void LoginScene::onError(smssdk::SMSSDKActionType action, const std::string&) {
+    if (action == smssdk::kCommitVerificationCode) {
+        // counted, so that the answers after it are matched with their own commits
+        m_codeCommits.with([](CodeCommits& commits) { ++commits.answered; });
+    }
+}

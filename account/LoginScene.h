@@ -3,12 +3,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "app/BaseScene.h"
+#include "base/Guarded.h"
 #include "engine/ui/EditBoxDelegate.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
+#include "store/DataUserInfo.h"
 
 namespace engine {
 class Button;
@@ -43,8 +46,10 @@ public:
     static bool isLogined();
 
     // Any thread: a sign-in answer of the web service. Stores the user, makes its token the
-    // request token and leaves for the card game; or tells the user why not.
+    // request token and leaves for the card game; or tells the user why not. The login type
+    // is the request's own; without one it is m_loginType's.
     static void loginCallBack(const std::string& answer);
+    static void loginCallBack(const std::string& answer, DataUserInfo::LoginType loginType);
     // Kit thread: the sign-in kit's answer to getUserInfo.
     static void getUserResultHandler(int requestId, sharesdk::C2DXResponseState state,
                                      sharesdk::C2DXPlatType platform,
@@ -102,7 +107,8 @@ public:
 
     // a phone, registration or reset request is in flight
     static std::atomic<bool> m_requesting;
-    // how the user is signing in: DataUserInfo::LoginType
+    // how the user last started signing in: DataUserInfo::LoginType. Each request's answer
+    // carries its own.
     static std::atomic<int> m_loginType;
 
 protected:
@@ -124,7 +130,16 @@ private:
 
     std::string m_lastCode;
     std::string m_lastPhone;
+    // the kit has confirmed the latest commit (m_lastCode for m_lastPhone)
     std::atomic<bool> m_codeVerified{false};
+    // The code commits made and answered. The kit answers this scene's commits one at a
+    // time in the order made, so the answer whose number is that of the latest commit is
+    // its answer; an earlier commit's answer confirms nothing.
+    struct CodeCommits {
+        std::uint64_t made = 0;
+        std::uint64_t answered = 0;
+    };
+    base::Guarded<CodeCommits> m_codeCommits;
     int m_registerCountdown = 0;
     int m_resetCountdown = 0;
     engine::MenuItemFont* m_registerSendItem = nullptr;

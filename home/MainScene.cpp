@@ -77,10 +77,12 @@ MainScene::~MainScene() {
 }
 
 bool MainScene::init() {
+    // before BaseScene::init makes this the activity scene: from then on a download worker
+    // may read it
+    m_self = engine::WeakPtr<MainScene>(this);
     if (!BaseScene::init()) {
         return false;
     }
-    m_self = engine::WeakPtr<MainScene>(this);
     m_userInfo = DataTableUser::instance()->getActivation();
     Http::token.set(m_userInfo.token);
     TexturePacker::Main::addSpriteFramesToCache();

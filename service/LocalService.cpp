@@ -136,15 +136,17 @@ struct LocalService::Impl {
                          false};
         };
         routes["/user/jwt/access.do"] = account(signInAnswer);
-        auto confirmedPhone = [this](Answer (*answer)(AccountStore&, const ServiceRequest&)) {
-            return Route{[this, answer](const ServiceRequest& r) {
-                             return confirmedPhoneAnswer(smsCodes, r,
+        auto confirmedPhone = [this](Answer (*answer)(AccountStore&, const ServiceRequest&),
+                                     const char* templateCode) {
+            return Route{[this, answer, templateCode](const ServiceRequest& r) {
+                             return confirmedPhoneAnswer(smsCodes, templateCode, r,
                                                          [&] { return answer(accounts, r); });
                          },
                          false};
         };
-        routes["/user/auth/register.do"] = confirmedPhone(registerAnswer);
-        routes["/game/user/updatePwd.do"] = confirmedPhone(updatePasswordAnswer);
+        routes["/user/auth/register.do"] = confirmedPhone(registerAnswer, kRegistrationTemplate);
+        routes["/game/user/updatePwd.do"] =
+            confirmedPhone(updatePasswordAnswer, kPasswordResetTemplate);
         routes["/user/auth/weixin/access.do"] = account(weixinSignInAnswer);
         routes["/user/auth/weibo/access.do"] = account(weiboSignInAnswer);
         // these two check the token themselves

@@ -20,15 +20,16 @@ bool succeeded(const Answer& answer) {
 
 }  // namespace
 
-Answer confirmedPhoneAnswer(SmsCodes& codes, const ServiceRequest& request,
-                            const std::function<Answer()>& answer) {
+Answer confirmedPhoneAnswer(SmsCodes& codes, const std::string& templateCode,
+                            const ServiceRequest& request, const std::function<Answer()>& answer) {
     const std::string mobile = request.field("userMobile");
-    if (mobile.empty() || !codes.isConfirmed(mobile)) {
+    Answer given;
+    const bool ran = !mobile.empty() && codes.useConfirmation(mobile, templateCode, [&] {
+        given = answer();
+        return succeeded(given);
+    });
+    if (!ran) {
         return failureAnswer(kCodeSmsNotConfirmed, "验证码未验证");
-    }
-    Answer given = answer();
-    if (succeeded(given)) {
-        codes.consume(mobile);
     }
     return given;
 }

@@ -11,10 +11,16 @@ namespace service {
 // The code for a phone that has not confirmed an SMS code lately.
 inline constexpr const char* kCodeSmsNotConfirmed = "SMS_CODE_NOT_CONFIRMED";
 
-// Runs `answer` only for a request whose "userMobile" confirmed an SMS code in the last ten
-// minutes; a successful answer uses the confirmation up. The app sends no proof of the code,
-// so the service asks its own record, as a real service asks its SMS provider.
-Answer confirmedPhoneAnswer(SmsCodes& codes, const ServiceRequest& request,
-                            const std::function<Answer()>& answer);
+// The SMS templates the app sends its codes with: a registration's and a password reset's.
+inline constexpr const char* kRegistrationTemplate = "10084985";
+inline constexpr const char* kPasswordResetTemplate = "10084986";
+
+// Runs `answer` only for a request whose "userMobile" confirmed an SMS code sent with
+// `templateCode` in the last ten minutes; a successful answer uses the confirmation up, in
+// the same step as the check, so that two requests at once cannot both use one. The app
+// sends no proof of the code, so the service asks its own record, as a real service asks
+// its SMS provider.
+Answer confirmedPhoneAnswer(SmsCodes& codes, const std::string& templateCode,
+                            const ServiceRequest& request, const std::function<Answer()>& answer);
 
 }  // namespace service

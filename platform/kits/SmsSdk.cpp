@@ -31,12 +31,15 @@ kits::KitThread& kitThread() {
     return thread;
 }
 
-void tellHandler(SMSSDKActionType action, bool ok, const std::string& result) {
+// An answer goes to the handler that was set when its request was made, while it is still
+// the handler: a handler set since has made none of the requests before it.
+void tellHandler(SMSSDKHandler* asker, SMSSDKActionType action, bool ok,
+                 const std::string& result) {
     State& s = state();
     SMSSDKHandler* handler = nullptr;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        handler = s.handler;
+        handler = s.handler == asker ? asker : nullptr;
         s.answering = handler;
     }
     if (handler != nullptr) {
@@ -56,12 +59,14 @@ void tellHandler(SMSSDKActionType action, bool ok, const std::string& result) {
 void submit(Request request) {
     State& s = state();
     std::shared_ptr<SmsProvider> provider;
+    SMSSDKHandler* asker = nullptr;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.requests.push_back(request);
         provider = s.provider;
+        asker = s.handler;
     }
-    kitThread().post([request = std::move(request), provider = std::move(provider)] {
+    kitThread().post([request = std::move(request), provider = std::move(provider), asker] {
         std::string result = "no SMS service";
         bool ok = false;
         if (provider) {
@@ -69,7 +74,7 @@ void submit(Request request) {
                      ? provider->sendCode(request.phone, request.zone, request.templateCode, result)
                      : provider->verifyCode(request.phone, request.zone, request.code, result);
         }
-        tellHandler(request.action, ok, result);
+        tellHandler(asker, request.action, ok, result);
     });
 }
 

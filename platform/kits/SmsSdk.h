@@ -50,8 +50,10 @@ struct Request {
     std::string code;          // commitCode
 };
 
-// Stand-in for the SMS verification kit: requests go to the provider on the kit's thread
-// and their outcome to the handler. Without a provider every request fails. It keeps what
+// Stand-in for the SMS verification kit: requests go to the provider on the kit's thread,
+// one at a time in the order made, and their outcome to the handler that made them (the
+// handler set at the time), unless another has been set since. Without a provider every
+// request fails. It keeps what
 // it is given, so that tests and the desktop program can see it; it never writes the
 // credentials anywhere.
 class SmsSdk {

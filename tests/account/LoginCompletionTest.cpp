@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <thread>
 
 #include "AccountFixture.h"
+#include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginCompletion.h"
 #include "account/LoginScene.h"
 #include "account/SignInAnswer.h"
+#include "app/TexturePackerDialog.h"
 #include "cardgame/WumbleUpdateScene.h"
+#include "engine/touch/TouchDispatcher.h"
+#include "engine/ui/Button.h"
 #include "service/Envelope.h"
 
 namespace {
@@ -73,6 +78,52 @@ TEST_F(LoginCompletionTest, ASignInStoresTheUserSetsTheTokenAndOpensTheUpdateSce
     LoginScene::loginCallBack(signInAnswer("u-1", "null", "tok-b"));
     EXPECT_EQ(1u, DataTableUser::instance()->list().size());
     EXPECT_EQ("tok-b", DataTableUser::instance()->getActivation().token);
+}
+
+TEST_F(LoginCompletionTest, TheLastCompletedSignInIsTheOneSignedIn) {
+    const std::string head = std::string(kBase) + "/files/heads/face.png";
+    m_host->serveFile(head, "png bytes");
+    m_host->holdReplies(true);
+    // a phone sign-in whose head picture is still on its way, then a kit's answer
+    LoginScene::loginCallBack(signInAnswer("u-phone", R"("files/heads/face.png")", "tok-p"),
+                              DataUserInfo::Phone);
+    LoginScene::loginCallBack(signInAnswer("u-kit", "null", "tok-k"), DataUserInfo::SinaWeibo);
+    EXPECT_EQ("u-kit", DataTableUser::instance()->getActivation().userId);
+    m_host->releaseReplies();
+    m_host->holdReplies(false);
+    settle();
+    // the earlier user's picture lands in its own row and signs nobody in or out
+    const DataUserInfo signedIn = DataTableUser::instance()->getActivation();
+    EXPECT_EQ("u-kit", signedIn.userId);
+    EXPECT_EQ(DataUserInfo::SinaWeibo, signedIn.loginType);
+    EXPECT_EQ("tok-k", Http::token.get());
+    const DataUserInfo earlier = DataTableUser::instance()->find("u-phone");
+    EXPECT_FALSE(earlier.activation);
+    EXPECT_FALSE(earlier.headImg.empty());
+    EXPECT_EQ(2u, DataTableUser::instance()->list().size());
+
+    // and back to the first: still one row each, one of them signed in
+    LoginScene::loginCallBack(signInAnswer("u-phone", "null", "tok-p2"), DataUserInfo::Phone);
+    settle();
+    EXPECT_EQ("u-phone", DataTableUser::instance()->getActivation().userId);
+    EXPECT_FALSE(DataTableUser::instance()->find("u-kit").activation);
+    EXPECT_TRUE(LoginScene::isLogined());
+}
+
+TEST_F(LoginCompletionTest, SignInsCompletingAtOnceLeaveOneUserSignedIn) {
+    for (int round = 0; round < 8; ++round) {
+        const std::string a = "a-" + std::to_string(round);
+        const std::string b = "b-" + std::to_string(round);
+        std::thread first([&] { LoginScene::loginCallBack(signInAnswer(a, "null", "tok-" + a)); });
+        std::thread second([&] { LoginScene::loginCallBack(signInAnswer(b, "null", "tok-" + b)); });
+        first.join();
+        second.join();
+        const DataUserInfo user = DataTableUser::instance()->getActivation();
+        ASSERT_TRUE(user.userId == a || user.userId == b) << "round " << round;
+        // the token set last is the signed-in user's
+        EXPECT_EQ("tok-" + user.userId, Http::token.get());
+    }
+    settle();
 }
 
 TEST_F(LoginCompletionTest, HeadPictureAddresses) {
@@ -186,6 +237,46 @@ TEST_F(LoginCompletionTest, WeChatSignsInThroughTheKitAndTheService) {
         << sent[0].body;
     EXPECT_EQ(DataUserInfo::WeChat, DataTableUser::instance()->getActivation().loginType);
     EXPECT_NE(nullptr, dynamic_cast<WumbleUpdateScene*>(m_director->getRunningScene()));
+}
+
+TEST_F(LoginCompletionTest, BothPlatformsTappedEachUserKeepsItsOwnLoginType) {
+    m_host->answerRequest(url("/user/auth/weixin/access.do"),
+                          {true, signInAnswer("wx-user", "null", "tok-w")});
+    m_host->answerRequest(url("/user/auth/weibo/access.do"),
+                          {true, signInAnswer("wb-user", "null", "tok-b")});
+    m_scene->loginWechat(nullptr);
+    m_scene->loginSina(nullptr);  // before WeChat answered
+    auto pending = sharesdk::ShareSdk::pending();
+    ASSERT_EQ(2u, pending.size());
+    const auto requestOf = [&](sharesdk::C2DXPlatType platform) {
+        return std::find_if(pending.begin(), pending.end(),
+                            [&](const auto& p) { return p.platform == platform; })
+            ->requestId;
+    };
+    // Weibo answers first, WeChat last: the WeChat user is the one signed in
+    ASSERT_TRUE(sharesdk::ShareSdk::approve(requestOf(sharesdk::kSinaWeibo),
+                                            {{}, {{"userID", "wb-1"}, {"token", "t"}}}));
+    settle();
+    ASSERT_TRUE(sharesdk::ShareSdk::approve(requestOf(sharesdk::kWeChat), weChatIdentity()));
+    settle();
+    EXPECT_EQ(DataUserInfo::SinaWeibo, DataTableUser::instance()->find("wb-user").loginType);
+    const DataUserInfo user = DataTableUser::instance()->getActivation();
+    EXPECT_EQ("wx-user", user.userId);
+    EXPECT_EQ(DataUserInfo::WeChat, user.loginType);
+
+    // the WeChat user's sign-out lets go of the WeChat authorisation
+    TexturePacker::Dialog::addSpriteFramesToCache();
+    auto* dialog = DialogPersonalCenterLayer::create();
+    ASSERT_NE(nullptr, dialog);
+    m_director->getRunningScene()->addChild(dialog);
+    dialog->show();
+    m_director->advance(0.3);
+    sharesdk::ShareSdk::clearRecords();
+    m_director->getTouchDispatcher()->tapNode(dialog->signOutRow());
+    m_director->advance(0.1);
+    EXPECT_EQ(std::vector<std::string>{"cancelAuthorize 22"}, sharesdk::ShareSdk::calls());
+    EXPECT_FALSE(LoginScene::isLogined());
+    settle();
 }
 
 TEST_F(LoginCompletionTest, WeiboDataTextIsBuiltFromTheAuthorisation) {

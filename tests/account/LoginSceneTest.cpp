@@ -244,6 +244,105 @@ TEST_F(LoginSceneTest, ReturnInACodeFieldCommitsEachNewPairOnce) {
     EXPECT_EQ(2u, smssdk::SmsSdk::requests().size());
 }
 
+// Confirms every code but "000000", one check at a time as the test lets them through.
+class GatedSms : public smssdk::SmsProvider {
+public:
+    bool sendCode(const std::string&, const std::string&, const std::string&,
+                  std::string&) override {
+        return true;
+    }
+    bool verifyCode(const std::string&, const std::string&, const std::string& code,
+                    std::string&) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_permits > 0; });
+        --m_permits;
+        return code != "000000";
+    }
+    // Lets the next check answer, and returns once the kit has told the scene (it is then
+    // at the check queued after it).
+    void answerOne() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const int next = m_entered + 1;
+        ++m_permits;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_entered >= next; });
+    }
+    // Lets the next check answer; the kit's waitIdle returns once the scene has heard it
+    // when no other check is queued.
+    void permitOne() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_permits;
+        }
+        m_changed.notify_all();
+    }
+    void awaitEntered(int count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entered >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    int m_permits = 0;
+};
+
+TEST_F(LoginSceneTest, AKitAnswerCountsOnlyForTheCommitItAnswers) {
+    auto gated = std::make_shared<GatedSms>();
+    smssdk::SmsSdk::setProvider(gated);
+    toPanel(LoginScene::RegisterPanel);
+    engine::EditBox* phone = m_scene->registerPhoneField();
+    engine::EditBox* code = m_scene->registerCodeField();
+    m_scene->registerPasswordField()->setText("pw");
+    auto registerNow = [&] {
+        engine::MessageBox::clearShown();
+        m_scene->phoneRegister(nullptr);
+        return messages();
+    };
+
+    // the code for one phone is checked; the person types another phone meanwhile
+    phone->setText("13800138000");
+    code->setText("123456");
+    m_scene->editBoxReturn(code);
+    gated->awaitEntered(1);
+    phone->setText("13900139000");
+    m_scene->editBoxReturn(code);
+    gated->answerOne();  // the first phone's answer: confirmed
+    EXPECT_FALSE(m_scene->codeVerified());
+    EXPECT_EQ(std::vector<std::string>{"验证码错误"}, registerNow());
+    gated->permitOne();  // the second phone's: confirmed
+    smssdk::SmsSdk::waitIdle();
+    EXPECT_TRUE(m_scene->codeVerified());
+
+    // a wrong code after a right one: the right one's answer coming late confirms nothing
+    code->setText("654321");
+    m_scene->editBoxReturn(code);
+    gated->awaitEntered(3);
+    code->setText("000000");
+    m_scene->editBoxReturn(code);
+    gated->answerOne();
+    EXPECT_FALSE(m_scene->codeVerified());
+    gated->permitOne();
+    smssdk::SmsSdk::waitIdle();
+    EXPECT_FALSE(m_scene->codeVerified());
+    EXPECT_EQ(std::vector<std::string>{"验证码错误"}, registerNow());
+    settle();
+    EXPECT_TRUE(requestsTo("/user/auth/register.do").empty());
+
+    // and the next right one counts again
+    code->setText("111111");
+    m_scene->editBoxReturn(code);
+    gated->permitOne();
+    smssdk::SmsSdk::waitIdle();
+    EXPECT_TRUE(m_scene->codeVerified());
+    EXPECT_TRUE(registerNow().empty());
+    settle();
+    EXPECT_EQ(1u, requestsTo("/user/auth/register.do").size());
+}
+
 TEST_F(LoginSceneTest, RegistrationAndResetChecksInOrder) {
     toPanel(LoginScene::RegisterPanel);
     struct Case {

@@ -96,6 +96,39 @@ TEST_F(PersonalCenterTest, EveryChangedProfileIsSentEvenWhenItWasSentBefore) {
     EXPECT_EQ("Bea", DataTableUser::instance()->getActivation().userName);
 }
 
+TEST_F(PersonalCenterTest, SavingChangesOnlyTheNameAndSexOfTheStoredRow) {
+    m_host->setDefaultAnswer({true, R"({"success":true,"data":null})"});
+    struct Case {
+        const char* edit;  // "name" or "sex"
+        std::string name;
+        unsigned int sex;
+    } cases[] = {{"name", "Bea", 0}, {"sex", "Ann", 1}};
+    for (const auto& c : cases) {
+        auto* dialog = open(DataUserInfo::Phone);
+        // the head picture comes after the dialog read the user, as the sign-in's download does
+        DataUserInfo stored = DataTableUser::instance()->find("u-1");
+        stored.headImg = "head-file-1";
+        ASSERT_TRUE(DataTableUser::instance()->update(stored));
+        dialog->show();
+        if (std::string(c.edit) == "name") {
+            dialog->nameField()->setText(c.name);
+        } else {
+            tap(dialog->boyButton());
+        }
+        dialog->hide();
+        settle();
+        const DataUserInfo saved = DataTableUser::instance()->getActivation();
+        EXPECT_EQ("u-1", saved.userId) << c.edit;
+        EXPECT_EQ(c.name, saved.userName) << c.edit;
+        EXPECT_EQ(c.sex, saved.userSex) << c.edit;
+        EXPECT_EQ("head-file-1", saved.headImg) << c.edit;
+        EXPECT_EQ("tok-1", saved.token) << c.edit;
+        dialog->removeFromParent();
+        ASSERT_TRUE(DataTableUser::instance()->remove("u-1"));
+    }
+    EXPECT_EQ(2u, requestsTo("/user/update.do").size());
+}
+
 TEST_F(PersonalCenterTest, SexRadios) {
     struct Case {
         unsigned int sex;

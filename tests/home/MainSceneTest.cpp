@@ -1,4 +1,7 @@
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "MenuFixture.h"
@@ -11,6 +14,7 @@
 #include "engine/shaders/ShaderProgramCache.h"
 #include "engine/ui/Button.h"
 #include "home/DialogSettingsLayer.h"
+#include "store/DataBase.h"
 
 namespace hometest {
 namespace {
@@ -271,6 +275,62 @@ TEST_F(MainSceneTest, ADownloadedHeadPictureReplacesTheDefaultAt93PercentOfTheBu
     EXPECT_NEAR(picture->getScale() * picture->getContentSize().height,
                 0.93f * menu->headButton()->getContentSize().height, 0.01);
     EXPECT_EQ(m_center->heads, std::vector<std::string>{"head-1.png"});
+}
+
+TEST_F(MainSceneTest, ADownloadFinishingWhileTheMenuIsMadeReachesItWhole) {
+    ASSERT_NE(openMenu(), nullptr);  // the view
+    m_director->replaceScene(engine::Scene::create());
+    m_director->runFrames(1);
+    const DataFileInfo head = recordHead("head-1", "Cloud.png");
+    // A download worker tells the activity scene of its file the moment a new menu becomes
+    // it. The worker holds the store until then, so that the menu's init, reading the user
+    // next, waits on it and the worker reads the store first: nothing the menu does after
+    // becoming the activity scene is ordered before what the worker reads of it.
+    for (int round = 0; round < 20; ++round) {
+        BaseScene* before = BaseScene::activityScene();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        std::atomic<bool> made{false};
+        std::thread worker([&] {
+            std::unique_lock<std::mutex> store(DataBase::sm_mutex);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                holding = true;
+            }
+            changed.notify_all();
+            for (;;) {
+                BaseScene* now = BaseScene::activityScene();
+                if (now != nullptr && now != before) {
+                    // lets the menu's init run on to the store's lock
+                    for (int i = 0; i < 2000; ++i) {
+                        std::this_thread::yield();
+                    }
+                    store.unlock();
+                    BaseScene::refreshActivityScene(head);
+                    return;
+                }
+                if (made.load()) {
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return holding; });
+        }
+        MainScene* menu = MainScene::create();
+        made = true;
+        worker.join();
+        ASSERT_NE(menu, nullptr);
+        menu->retain();
+        deliver();
+        EXPECT_NE(menu->headSprite()->getFilePath().find("head-1.png"), std::string::npos)
+            << "round " << round;
+        menu->release();
+        m_director->runFrames(1);
+    }
 }
 
 TEST_F(MainSceneTest, ADownloadThatLandsAfterTheMenuIsGoneIsDropped) {

@@ -147,4 +147,54 @@ TEST_F(SmsSdkTest, RemovingTheHandlerWaitsForTheAnswerRunningOnIt) {
     EXPECT_EQ(1, slow.calls.load());
 }
 
+// Holds each check until the test lets it go.
+class GatedProvider : public smssdk::SmsProvider {
+public:
+    bool sendCode(const std::string&, const std::string&, const std::string&,
+                  std::string&) override {
+        return true;
+    }
+    bool verifyCode(const std::string&, const std::string&, const std::string&,
+                    std::string&) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        return true;
+    }
+    void awaitEntered(int count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entered >= count; });
+    }
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_open = false;
+};
+
+TEST_F(SmsSdkTest, AnAnswerGoesOnlyToTheHandlerThatMadeTheRequest) {
+    auto gated = std::make_shared<GatedProvider>();
+    smssdk::SmsSdk::setProvider(gated);
+    smssdk::SmsSdk::commitCode("13800138000", "86", "123456");
+    gated->awaitEntered(1);
+    RecordingHandler later;
+    smssdk::SmsSdk::setHandler(&later);  // a new scene while the first one's check runs
+    smssdk::SmsSdk::commitCode("13900139000", "86", "123456");
+    gated->open();
+    smssdk::SmsSdk::waitIdle();
+    EXPECT_TRUE(m_handler.answers().empty());  // no longer the handler
+    ASSERT_EQ(1u, later.answers().size());     // its own request only
+    EXPECT_TRUE(later.answers()[0].complete);
+    smssdk::SmsSdk::removeHandler(&later);
+}
+
 }  // namespace

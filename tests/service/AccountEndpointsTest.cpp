@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServiceFixture.h"
 #include "service/Envelope.h"
+#include "service/SmsAnswers.h"
 
 namespace {
 
@@ -83,9 +87,16 @@ TEST_F(AccountEndpoints, SignInFailuresAnswerTheirCodes) {
     }
 }
 
-// The phone confirms the SMS code the service sent it.
-void confirmPhone(service::LocalService& local, const std::string& phone) {
-    ASSERT_TRUE(local.smsCodes().confirm(phone, local.smsCodes().issue(phone)));
+// The phone confirms the SMS code the service sent it with the template.
+void confirmPhone(service::LocalService& local, const std::string& phone,
+                  const char* templateCode) {
+    ASSERT_TRUE(local.smsCodes().confirm(phone, local.smsCodes().issue(phone, templateCode)));
+}
+void confirmForRegistration(service::LocalService& local, const std::string& phone) {
+    confirmPhone(local, phone, service::kRegistrationTemplate);
+}
+void confirmForReset(service::LocalService& local, const std::string& phone) {
+    confirmPhone(local, phone, service::kPasswordResetTemplate);
 }
 
 TEST_F(AccountEndpoints, RegisteringAndResettingNeedARecentlyConfirmedPhone) {
@@ -97,7 +108,7 @@ TEST_F(AccountEndpoints, RegisteringAndResettingNeedARecentlyConfirmedPhone) {
     EXPECT_EQ("USER_NOT_FOUND", post(kSignIn, {{"userMobile", phone}, {"userPwd", "pass"}}).code());
 
     // confirmed for a phone with its prefix: one registration, then no more
-    confirmPhone(service(), "86" + phone);
+    confirmForRegistration(service(), "86" + phone);
     ASSERT_TRUE(post(kRegister, registration(phone, "pass")).success());
     EXPECT_EQ("SMS_CODE_NOT_CONFIRMED",
               post(kUpdatePassword, {{"userMobile", phone}, {"userPwd", "other"}}).code());
@@ -106,24 +117,24 @@ TEST_F(AccountEndpoints, RegisteringAndResettingNeedARecentlyConfirmedPhone) {
 
 TEST_F(AccountEndpoints, RegisteringMakesAnAccountOnceOnly) {
     const std::string phone = "13512345678";
-    confirmPhone(service(), phone);
+    confirmForRegistration(service(), phone);
     Reply made = post(kRegister, registration(phone, "first-pass"));
     ASSERT_TRUE(made.success()) << made.body;
 
     std::string token = signIn(phone, "first-pass");
     EXPECT_FALSE(token.empty());
-    confirmPhone(service(), phone);
+    confirmForRegistration(service(), phone);
     Reply again = post(kRegister, registration(phone, "other-pass"));
     EXPECT_FALSE(again.success());
     EXPECT_EQ("USER_ALREADY_EXIST", again.code());
     // the first password still holds
     EXPECT_FALSE(signIn(phone, "first-pass").empty());
 
-    confirmPhone(service(), kDemoMobile);
+    confirmForRegistration(service(), kDemoMobile);
     Reply existing = post(kRegister, registration(kDemoMobile, "x"));
     EXPECT_EQ("USER_ALREADY_EXIST", existing.code());
 
-    confirmPhone(service(), "13512345679");
+    confirmForRegistration(service(), "13512345679");
     auto noPassword = registration("13512345679", "");
     EXPECT_EQ("PARAM_ERROR", post(kRegister, noPassword).code());
 }
@@ -132,7 +143,7 @@ TEST_F(AccountEndpoints, PasswordResetChangesThePasswordAndEndsSessions) {
     std::string oldToken = signIn();
     ASSERT_TRUE(post(kUpdate, {{"userId", "x"}}, oldToken).code() != "JWT_ERROR_AUTHORIZATION");
 
-    confirmPhone(service(), kDemoMobile);
+    confirmForReset(service(), kDemoMobile);
     Reply reset = post(kUpdatePassword, {{"userMobile", kDemoMobile}, {"userPwd", "new-pass"}});
     ASSERT_TRUE(reset.success()) << reset.body;
     EXPECT_EQ("USER_ERROR_PASSWORD",
@@ -140,9 +151,58 @@ TEST_F(AccountEndpoints, PasswordResetChangesThePasswordAndEndsSessions) {
     EXPECT_FALSE(signIn(kDemoMobile, "new-pass").empty());
     EXPECT_EQ("JWT_ERROR_AUTHORIZATION", post(kLogout, {}, oldToken).code());
 
-    confirmPhone(service(), "13700000000");
+    confirmForReset(service(), "13700000000");
     Reply unknown = post(kUpdatePassword, {{"userMobile", "13700000000"}, {"userPwd", "p"}});
     EXPECT_EQ("USER_NOT_FOUND", unknown.code());
+}
+
+TEST_F(AccountEndpoints, ACodeConfirmsOnlyTheRequestItWasSentFor) {
+    const std::string phone = "13512345671";
+    confirmForRegistration(service(), phone);
+    EXPECT_EQ("SMS_CODE_NOT_CONFIRMED",
+              post(kUpdatePassword, {{"userMobile", phone}, {"userPwd", "p"}}).code());
+    ASSERT_TRUE(post(kRegister, registration(phone, "pass")).success());
+
+    confirmForReset(service(), phone);
+    EXPECT_EQ("SMS_CODE_NOT_CONFIRMED", post(kRegister, registration(phone, "pass")).code());
+    ASSERT_TRUE(post(kUpdatePassword, {{"userMobile", phone}, {"userPwd", "new"}}).success());
+    EXPECT_FALSE(signIn(phone, "new").empty());
+}
+
+TEST_F(AccountEndpoints, PasswordChangesAtOnceSpendOneConfirmationOnce) {
+    confirmForReset(service(), kDemoMobile);
+    constexpr int kRequests = 6;
+    std::mutex mutex;
+    std::condition_variable go;
+    bool started = false;
+    std::vector<std::string> outcomes;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRequests; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client own("127.0.0.1", service().port());
+            httplib::Params form{{"userMobile", kDemoMobile},
+                                 {"userPwd", "pass-" + std::to_string(i)}};
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                go.wait(lock, [&] { return started; });
+            }
+            Reply reply = toReply(own.Post(kUpdatePassword, form));
+            std::lock_guard<std::mutex> lock(mutex);
+            outcomes.push_back(reply.success() ? "ok" : reply.code());
+        });
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        started = true;
+    }
+    go.notify_all();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    ASSERT_EQ(static_cast<size_t>(kRequests), outcomes.size());
+    EXPECT_EQ(1, std::count(outcomes.begin(), outcomes.end(), "ok"));
+    EXPECT_EQ(kRequests - 1,
+              std::count(outcomes.begin(), outcomes.end(), "SMS_CODE_NOT_CONFIRMED"));
 }
 
 TEST_F(AccountEndpoints, TokenIsCheckedAndLogoutEndsIt) {

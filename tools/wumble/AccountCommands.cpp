@@ -82,9 +82,9 @@ public:
     explicit DesktopSmsProvider(const AccountCommands::Setup& setup)
         : m_issue(setup.issueCode), m_confirm(setup.confirmCode) {}
 
-    bool sendCode(const std::string& phone, const std::string&, const std::string&,
+    bool sendCode(const std::string& phone, const std::string&, const std::string& templateCode,
                   std::string& result) override {
-        const std::string code = m_issue(phone);
+        const std::string code = m_issue(phone, templateCode);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lastCode[phone] = code;
@@ -107,7 +107,7 @@ public:
     }
 
 private:
-    std::function<std::string(const std::string&)> m_issue;
+    std::function<std::string(const std::string&, const std::string&)> m_issue;
     std::function<bool(const std::string&, const std::string&)> m_confirm;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_lastCode;

@@ -19,7 +19,8 @@ public:
         std::string demoMobile;
         std::string demoPassword;
         // the local service's SMS record; empty when the service is not embedded
-        std::function<std::string(const std::string& phone)> issueCode;
+        std::function<std::string(const std::string& phone, const std::string& templateCode)>
+            issueCode;
         std::function<bool(const std::string& phone, const std::string& code)> confirmCode;
         // runs once a command's sign-in has completed
         std::function<void()> signedIn;

@@ -325,7 +325,9 @@ int main(int argc, char** argv) {
     AccountCommands::Setup account{options.mobile, password, nullptr, nullptr, loadCatalogue};
     if (localService) {
         service::SmsCodes& codes = localService->smsCodes();
-        account.issueCode = [&codes](const std::string& phone) { return codes.issue(phone); };
+        account.issueCode = [&codes](const std::string& phone, const std::string& templateCode) {
+            return codes.issue(phone, templateCode);
+        };
         account.confirmCode = [&codes](const std::string& phone, const std::string& code) {
             return codes.confirm(phone, code);
         };
