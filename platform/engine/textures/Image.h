@@ -11,15 +11,20 @@ namespace engine {
 // Decoded pixels, row by row from the top: 32 bits each, alpha in the high byte, then
 // red, green and blue, the colours premultiplied by alpha (what cairo draws from).
 struct Image {
-    // Files larger than this on either side, or in all, are refused as broken or hostile.
-    static constexpr int kMaxSide = 8192;
-    static constexpr int64_t kMaxPixels = 32 * 1024 * 1024;
+    // Pictures larger than this on either side, or in all, are refused from their header,
+    // before any pixel is decoded: the largest texture a phone's GPU surely takes on a side,
+    // and 32 MB of decoded pixels (4096 x 2048, twice the game's own sheet), since the game
+    // keeps every cover decoded at once.
+    static constexpr int kMaxSide = 4096;
+    static constexpr int64_t kMaxPixels = 4096 * 2048;
 
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
 
-    // A PNG or JPEG file (told by its first bytes); nothing when it cannot be read.
+    // A PNG or JPEG file (told by its first bytes); nothing when it cannot be read. Every
+    // PNG colour type and depth (16-bit samples rounded to 8 bits, any gamma chunk left
+    // aside as most decoders do) and greyscale, colour, CMYK and YCCK JPEGs.
     static std::optional<Image> decodeFile(const std::string& fullPath);
     static std::optional<Image> decodePng(const std::string& bytes);
     static std::optional<Image> decodeJpeg(const std::string& bytes);
