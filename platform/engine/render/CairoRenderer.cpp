@@ -501,10 +501,8 @@ const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
                     std::ceil(label.getFontFace()->getPixelSize() * std::max(scaleX, scaleY) / 4);
     const double wide = std::ceil(size.width * scaleX + 2 * bitmap.margin);
     const double high = std::ceil(size.height * scaleY + 2 * bitmap.margin);
-    // a label far larger than the frame (a name of a thousand letters) is not kept as a
-    // picture: none that large can be made, and most of it would not show
-    if (!(wide <= kMaxSurfaceSide) || !(high <= kMaxSurfaceSide) ||
-        wide * high > 2.0 * m_frameSize.width * m_frameSize.height) {
+    // cairo makes no picture that large (a name of six hundred wide letters)
+    if (!(wide <= kMaxSurfaceSide) || !(high <= kMaxSurfaceSide)) {
         return nullptr;
     }
     cairo_surface_t* surface = cairo_image_surface_create(
