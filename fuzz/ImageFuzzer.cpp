@@ -17,10 +17,9 @@
 namespace {
 
 // What any decoded picture is: within the limits, every pixel there, colours premultiplied.
-void checkDecoded(const engine::Image& image) {
-    if (image.width <= 0 || image.height <= 0 || image.width > engine::Image::kMaxSide ||
-        image.height > engine::Image::kMaxSide ||
-        int64_t{image.width} * image.height > engine::Image::kMaxPixels ||
+void checkDecoded(const engine::Image& image, const engine::Image::Limits& limits) {
+    if (image.width <= 0 || image.height <= 0 || image.width > limits.maxSide ||
+        image.height > limits.maxSide || int64_t{image.width} * image.height > limits.maxPixels ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
         std::abort();
     }
@@ -42,9 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    // as a fetched cover is read, then as a picture shipped with the app
+    if (std::optional<engine::Image> fetched =
+            engine::Image::decodeFile(path, engine::Image::kFetched)) {
+        checkDecoded(*fetched, engine::Image::kFetched);
+    }
     std::optional<engine::Image> decoded = engine::Image::decodeFile(path);
     if (decoded) {
-        checkDecoded(*decoded);
+        checkDecoded(*decoded, engine::Image::kShipped);
         // a PNG's header says the size it decodes to
         if (std::optional<engine::Size> header = engine::readImageSize(path)) {
             if (header->width != decoded->width || header->height != decoded->height) {

@@ -458,11 +458,12 @@ TEST_F(Textures, APictureLargerThanAPhoneTakesIsRefusedAndOneAtTheLimitDecodes) 
         EXPECT_EQ(c.decodes, image.has_value());
     }
     // the cover from the service that declared 8192 x 4096 comes to nothing, in the cache too
-    ASSERT_TRUE(writeLargePng(m_dir + "cover.png", 8192, 4096));
-    EXPECT_EQ(nullptr, m_cache->addImage("cover.png"));
+    const std::string fetched = m_files->getWritablePath();
+    ASSERT_TRUE(writeLargePng(fetched + "cover.png", 8192, 4096));
+    EXPECT_EQ(nullptr, m_cache->addImage(fetched + "cover.png"));
     bool called = false;
     engine::Texture2D* loaded = nullptr;
-    m_cache->addImageAsync("cover.png", [&](engine::Texture2D* texture) {
+    m_cache->addImageAsync(fetched + "cover.png", [&](engine::Texture2D* texture) {
         called = true;
         loaded = texture;
     });
@@ -470,6 +471,41 @@ TEST_F(Textures, APictureLargerThanAPhoneTakesIsRefusedAndOneAtTheLimitDecodes) 
     m_director->runFrames(1);
     EXPECT_TRUE(called);
     EXPECT_EQ(nullptr, loaded);
+}
+
+TEST_F(Textures, APictureTheAppFetchedHasTighterLimitsThanOneItShips) {
+    // 2048 on a side and 16 MB for what lies in the writable folder; the same picture shipped
+    // with the app decodes
+    const std::string fetched = m_files->getWritablePath();
+    struct Case {
+        int width;
+        int height;
+        bool decodes;
+    };
+    for (const Case& c : {Case{2048, 2048, true}, Case{2049, 16, false}, Case{16, 2049, false},
+                          Case{120, 160, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string name = "fetched" + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + ".png";
+        ASSERT_TRUE(writeLargePng(fetched + name, c.width, c.height));
+        ASSERT_TRUE(writeLargePng(m_dir + name, c.width, c.height));
+        EXPECT_EQ(c.decodes, m_cache->addImage(fetched + name) != nullptr);
+        EXPECT_NE(nullptr, m_cache->addImage(m_dir + name));
+        EXPECT_EQ(c.decodes, engine::Image::decodeFile(fetched + name, engine::Image::kFetched)
+                                 .has_value());
+    }
+    std::vector<engine::Texture2D*> loaded;
+    for (const char* name : {"fetched2049x16.png", "fetched120x160.png"}) {
+        m_cache->removeTextureForKey(fetched + name);
+        m_cache->addImageAsync(fetched + name,
+                               [&](engine::Texture2D* texture) { loaded.push_back(texture); });
+    }
+    m_cache->waitForAsyncDecodes();
+    m_director->runFrames(1);
+    ASSERT_EQ(2u, loaded.size());
+    EXPECT_EQ(nullptr, loaded[0]);
+    ASSERT_NE(nullptr, loaded[1]);
+    EXPECT_EQ(engine::Size(120, 160), loaded[1]->getContentSize());
 }
 
 TEST_F(Textures, SheetFramesOfImpossibleNumbersAreRefusedWhenTheSheetIsRead) {

@@ -17,9 +17,9 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
-bool sizeAllowed(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= Image::kMaxSide && height <= Image::kMaxSide &&
-           width * height <= Image::kMaxPixels;
+bool sizeAllowed(int64_t width, int64_t height, const Image::Limits& limits) {
+    return width > 0 && height > 0 && width <= limits.maxSide && height <= limits.maxSide &&
+           width * height <= limits.maxPixels;
 }
 
 uint32_t premultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -54,8 +54,9 @@ void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
 // samples are taken as they stand (16 bits rounded to 8), as other decoders take them; the
 // simplified reader would take a 16-bit file without a gamma chunk for linear light.
 // Plain C state only between setjmp and longjmp: the buffers are the caller's.
-bool decodePngInto(const std::string& bytes, std::vector<uint8_t>& rgba,
-                   std::vector<png_bytep>& rows, int& width, int& height) {
+bool decodePngInto(const std::string& bytes, const Image::Limits& limits,
+                   std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows, int& width,
+                   int& height) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
     if (png == nullptr) {
@@ -72,11 +73,12 @@ bool decodePngInto(const std::string& bytes, std::vector<uint8_t>& rgba,
         return false;
     }
     png_set_read_fn(png, &source, readPngBytes);
-    png_set_user_limits(png, Image::kMaxSide, Image::kMaxSide);
+    png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide),
+                        static_cast<png_uint_32>(limits.maxSide));
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (!sizeAllowed(w, h)) {
+    if (!sizeAllowed(w, h, limits)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -120,8 +122,9 @@ void onJpegMessage(j_common_ptr) {}
 
 // Plain C state only between setjmp and longjmp: nothing here has a destructor to skip.
 // Three bytes a pixel (RGB), or four (CMYK) when `cmyk` comes back true.
-bool decodeJpegInto(const std::string& bytes, std::vector<uint8_t>& rgb, int& width,
-                    int& height, bool& cmyk, bool& inverted) {
+bool decodeJpegInto(const std::string& bytes, const Image::Limits& limits,
+                    std::vector<uint8_t>& rgb, int& width, int& height, bool& cmyk,
+                    bool& inverted) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -135,7 +138,7 @@ bool decodeJpegInto(const std::string& bytes, std::vector<uint8_t>& rgb, int& wi
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !sizeAllowed(info.image_width, info.image_height)) {
+        !sizeAllowed(info.image_width, info.image_height, limits)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -148,7 +151,7 @@ bool decodeJpegInto(const std::string& bytes, std::vector<uint8_t>& rgb, int& wi
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
     const int components = cmyk ? 4 : 3;
-    if (info.output_components != components || !sizeAllowed(width, height)) {
+    if (info.output_components != components || !sizeAllowed(width, height, limits)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -165,7 +168,7 @@ bool decodeJpegInto(const std::string& bytes, std::vector<uint8_t>& rgb, int& wi
 
 }  // namespace
 
-std::optional<Image> Image::decodeFile(const std::string& fullPath) {
+std::optional<Image> Image::decodeFile(const std::string& fullPath, const Limits& limits) {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -181,21 +184,21 @@ std::optional<Image> Image::decodeFile(const std::string& fullPath) {
         return std::nullopt;
     }
     if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0) {
-        return decodePng(bytes);
+        return decodePng(bytes, limits);
     }
     if (bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
         static_cast<uint8_t>(bytes[1]) == 0xD8 && static_cast<uint8_t>(bytes[2]) == 0xFF) {
-        return decodeJpeg(bytes);
+        return decodeJpeg(bytes, limits);
     }
     return std::nullopt;
 }
 
-std::optional<Image> Image::decodePng(const std::string& bytes) {
+std::optional<Image> Image::decodePng(const std::string& bytes, const Limits& limits) {
     std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
     int width = 0;
     int height = 0;
-    if (!decodePngInto(bytes, rgba, rows, width, height)) {
+    if (!decodePngInto(bytes, limits, rgba, rows, width, height)) {
         return std::nullopt;
     }
     Image image;
@@ -209,13 +212,13 @@ std::optional<Image> Image::decodePng(const std::string& bytes) {
     return image;
 }
 
-std::optional<Image> Image::decodeJpeg(const std::string& bytes) {
+std::optional<Image> Image::decodeJpeg(const std::string& bytes, const Limits& limits) {
     std::vector<uint8_t> rgb;
     int width = 0;
     int height = 0;
     bool cmyk = false;
     bool inverted = false;
-    if (!decodeJpegInto(bytes, rgb, width, height, cmyk, inverted)) {
+    if (!decodeJpegInto(bytes, limits, rgb, width, height, cmyk, inverted)) {
         return std::nullopt;
     }
     Image image;
