@@ -52,7 +52,9 @@ engine::Sprite* pictureOf(const DataCardInfo& card, const DataFileInfo& cover, b
     if (!card.coverFileUrl.empty()) {
         const DataFileInfo recorded = DataTableFile::instance()->findBySourceUrl(card.coverFileUrl);
         if (!recorded.fileId.empty() && Http::md5Matches(recorded.fileMd5, card.coverFileMd5)) {
-            if (auto* sprite = engine::Sprite::create(recorded.fileName)) {
+            // a picture the engine refuses (too large for the phone) shows the placeholder
+            auto* sprite = engine::Sprite::create(recorded.fileName);
+            if (sprite != nullptr && sprite->getTexture() != nullptr) {
                 return sprite;
             }
         }

@@ -39,6 +39,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "support/FreshTables.h"
+#include "../engine/TestImages.h"
 
 namespace {
 
@@ -485,6 +486,30 @@ TEST_F(CardGameScenesTest, AFailedCoverKeepsItsPlaceholderAndTheNextOneLoads) {
                     .fileId.empty());
     EXPECT_FALSE(DataTableFile::instance()->findBySourceUrl(std::string(kBase) + "/covers/b1.png")
                      .fileId.empty());
+}
+
+TEST_F(CardGameScenesTest, ACoverTooLargeForThePhoneKeepsItsPlaceholder) {
+    // small on disk, 128 MB once decoded
+    enginetest::PngFixture huge;
+    huge.width = 8192;
+    huge.height = 4096;
+    huge.colourType = PNG_COLOR_TYPE_GRAY;
+    huge.bitDepth = 1;
+    huge.rows.assign(4096, std::vector<uint8_t>(1024, 0x55));
+    cards("ABC", 2, std::string(kBase) + "/covers/h");
+    recordFile("cover-h0", "h0.png", std::string(kBase) + "/covers/h0.png");
+    ASSERT_TRUE(enginetest::writePngFixture(fullFilePath("h0.png"), huge));
+    m_host->serveFile(std::string(kBase) + "/covers/h0.png", "png");
+    m_host->serveFile(std::string(kBase) + "/covers/h1.png", picture());
+    auto* scene = show(WumbleCardListScene::createScene("ABC"));
+    settle(5);
+    const std::string placeholder =
+        engine::FileUtils::getInstance()->fullPathForFilename(WumbleCardListScrollView::kPlaceholder);
+    ASSERT_NE(scene->grid()->cardPicture(0)->getTexture(), nullptr);
+    EXPECT_EQ(scene->grid()->cardPicture(0)->getTexture()->getPath(), placeholder);
+    // the next cover still comes
+    ASSERT_NE(scene->grid()->cardPicture(1)->getTexture(), nullptr);
+    EXPECT_NE(scene->grid()->cardPicture(1)->getTexture()->getPath(), placeholder);
 }
 
 TEST_F(CardGameScenesTest, TwoCardsSharingACoverDownloadItOnce) {

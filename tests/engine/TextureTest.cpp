@@ -258,4 +258,289 @@ TEST_F(Textures, ProgramsAreBuiltFromTheirSourcesAndCachedByKey) {
     EXPECT_EQ(head, sprite->getProgramState()->getProgram());
 }
 
+// Rows of 16-bit samples, big-endian as PNG keeps them.
+std::vector<uint8_t> samples16(std::initializer_list<uint16_t> values) {
+    std::vector<uint8_t> row;
+    for (uint16_t value : values) {
+        row.push_back(static_cast<uint8_t>(value >> 8));
+        row.push_back(static_cast<uint8_t>(value & 0xFF));
+    }
+    return row;
+}
+
+struct PngCase {
+    const char* name;
+    enginetest::PngFixture fixture;
+    // straight RGBA of the first pixels of the first row, as another decoder gives them
+    std::vector<uint32_t> expected;
+};
+
+std::vector<PngCase> pngCases() {
+    using enginetest::PngFixture;
+    std::vector<PngCase> cases;
+    auto add = [&](const char* name, PngFixture fixture, std::vector<uint32_t> expected) {
+        fixture.height = static_cast<int>(fixture.rows.size());
+        cases.push_back({name, std::move(fixture), std::move(expected)});
+    };
+    PngFixture f;
+    // 16-bit samples are what they say (0x8080 is 128 of 255), gamma chunk or none
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_RGB;
+    f.bitDepth = 16;
+    f.rows = {samples16({0x8080, 0x4040, 0xFFFF, 0x0000, 0x2020, 0xC0C0})};
+    add("rgb16", f, {0x8040FFFF, 0x0020C0FF});
+    f.gamma = 1 / 2.2;
+    add("rgb16 with gAMA", f, {0x8040FFFF, 0x0020C0FF});
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    f.bitDepth = 16;
+    f.rows = {samples16({0x8080, 0x4040, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x8080})};
+    add("rgba16", f, {0x8040FFFF, 0xFF000080});
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_GRAY;
+    f.bitDepth = 16;
+    f.rows = {samples16({0x8080, 0xFFFF})};
+    add("grey16", f, {0x808080FF, 0xFFFFFFFF});
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    f.bitDepth = 16;
+    f.rows = {samples16({0x4040, 0xFFFF, 0xFFFF, 0x8080})};
+    add("grey-alpha16", f, {0x404040FF, 0xFFFFFF80});
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    f.bitDepth = 8;
+    f.rows = {{100, 255, 200, 128}};
+    add("grey-alpha8", f, {0x646464FF, 0xC8C8C880});
+    f = {};
+    f.width = 8;
+    f.colourType = PNG_COLOR_TYPE_GRAY;
+    f.bitDepth = 1;
+    f.rows = {{0xA0}};
+    add("grey1", f, {0xFFFFFFFF, 0x000000FF, 0xFFFFFFFF, 0x000000FF});
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_GRAY;
+    f.bitDepth = 4;
+    f.rows = {{0x8F}};
+    add("grey4", f, {0x888888FF, 0xFFFFFFFF});
+    f = {};
+    f.width = 3;
+    f.colourType = PNG_COLOR_TYPE_GRAY;
+    f.bitDepth = 8;
+    f.colourKey = true;
+    f.key.gray = 7;
+    f.rows = {{7, 8, 255}};
+    add("grey8 with a transparent grey", f, {0x00000000, 0x080808FF, 0xFFFFFFFF});
+    f = {};
+    f.width = 2;
+    f.colourType = PNG_COLOR_TYPE_RGB;
+    f.bitDepth = 8;
+    f.colourKey = true;
+    f.key.red = 1;
+    f.key.green = 2;
+    f.key.blue = 3;
+    f.rows = {{1, 2, 3, 1, 2, 4}};
+    add("rgb8 with a transparent colour", f, {0x00000000, 0x010204FF});
+    f = {};
+    f.width = 3;
+    f.colourType = PNG_COLOR_TYPE_PALETTE;
+    f.bitDepth = 8;
+    f.palette = {{10, 20, 30}, {200, 100, 50}, {0, 0, 255}};
+    f.paletteAlpha = {255, 0, 128};
+    f.rows = {{0, 1, 2}};
+    add("palette8 with alpha", f, {0x0A141EFF, 0x00000000, 0x0000FF80});
+    f = {};
+    f.width = 4;
+    f.colourType = PNG_COLOR_TYPE_PALETTE;
+    f.bitDepth = 2;
+    f.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+    f.rows = {{0x1B}};  // 0, 1, 2, 3
+    add("palette2", f, {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0x090909FF});
+    // interlaced: every pass lands where it belongs
+    f = {};
+    f.width = 9;
+    f.colourType = PNG_COLOR_TYPE_RGB;
+    f.bitDepth = 8;
+    f.interlaced = true;
+    for (int y = 0; y < 9; ++y) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < 9; ++x) {
+            row.insert(row.end(), {uint8_t(x * 20), uint8_t(y * 20), uint8_t(x == y ? 255 : 0)});
+        }
+        f.rows.push_back(row);
+    }
+    add("rgb8 interlaced", f, {0x0000FFFF, 0x140000FF, 0x280000FF});
+    return cases;
+}
+
+TEST_F(Textures, EveryPngColourTypeAndDepthDecodesToTheValuesItHolds) {
+    for (const PngCase& c : pngCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir + "case.png";
+        ASSERT_TRUE(enginetest::writePngFixture(path, c.fixture));
+        std::optional<engine::Image> image = engine::Image::decodeFile(path);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(c.fixture.width, image->width);
+        EXPECT_EQ(c.fixture.height, image->height);
+        for (size_t x = 0; x < c.expected.size(); ++x) {
+            const uint32_t got = image->straightRgbaAt(static_cast<int>(x), 0);
+            // a half-transparent pixel is kept premultiplied: its colour is exact to a step
+            const bool partial = (c.expected[x] & 0xFF) != 0xFF && (c.expected[x] & 0xFF) != 0;
+            for (int shift : {24, 16, 8, 0}) {
+                EXPECT_NEAR(int((c.expected[x] >> shift) & 0xFF), int((got >> shift) & 0xFF),
+                            partial ? 2 : 0)
+                    << "pixel " << x << " byte " << shift / 8;
+            }
+        }
+    }
+    // the interlaced picture, further in
+    const PngCase interlaced = pngCases().back();
+    ASSERT_TRUE(enginetest::writePngFixture(m_dir + "case.png", interlaced.fixture));
+    std::optional<engine::Image> image = engine::Image::decodeFile(m_dir + "case.png");
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(0x64A000FFu, image->straightRgbaAt(5, 8));
+    EXPECT_EQ(0xA0A0FFFFu, image->straightRgbaAt(8, 8));
+    EXPECT_EQ(0x78A000FFu, image->straightRgbaAt(6, 8));
+}
+
+TEST_F(Textures, CmykAndYcckJpegsDecodeAsOtherDecodersShowThem) {
+    // cyan 0, magenta 128, yellow 255, black 64: what is left of white paper
+    const uint8_t ink[4] = {0, 128, 255, 64};
+    const int red = 255 * 191 / 255;
+    const int green = 127 * 191 / 255;
+    const int blue = 0;
+    for (enginetest::InkJpeg kind : {enginetest::InkJpeg::PlainCmyk,
+                                     enginetest::InkJpeg::AdobeCmyk,
+                                     enginetest::InkJpeg::AdobeYcck}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string path = m_dir + "ink.jpg";
+        ASSERT_TRUE(enginetest::writeInkJpeg(path, 16, 8, kind, ink));
+        std::optional<engine::Image> image = engine::Image::decodeFile(path);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(16, image->width);
+        EXPECT_EQ(8, image->height);
+        const uint32_t pixel = image->straightRgbaAt(8, 4);
+        EXPECT_NEAR(red, int(pixel >> 24), 4);
+        EXPECT_NEAR(green, int((pixel >> 16) & 0xFF), 4);
+        EXPECT_NEAR(blue, int((pixel >> 8) & 0xFF), 4);
+        EXPECT_EQ(0xFFu, pixel & 0xFF);
+    }
+}
+
+// A picture of one colour, written a row at a time: large ones cost little to make.
+bool writeLargePng(const std::string& path, int width, int height) {
+    enginetest::PngFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.colourType = PNG_COLOR_TYPE_GRAY;
+    fixture.rows.assign(static_cast<size_t>(height), std::vector<uint8_t>(width, 90));
+    return enginetest::writePngFixture(path, fixture);
+}
+
+TEST_F(Textures, APictureLargerThanAPhoneTakesIsRefusedAndOneAtTheLimitDecodes) {
+    struct Case {
+        int width;
+        int height;
+        bool decodes;
+    };
+    // 4096 on a side, 32 MB of pixels: 4096 x 2048 is the largest of its shape
+    for (const Case& c : {Case{4096, 2048, true}, Case{2048, 4096, true}, Case{2896, 2896, true},
+                          Case{4096, 2049, false}, Case{4097, 1, false}, Case{1, 4097, false},
+                          Case{2897, 2897, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_TRUE(writeLargePng(m_dir + "large.png", c.width, c.height));
+        std::optional<engine::Image> image = engine::Image::decodeFile(m_dir + "large.png");
+        EXPECT_EQ(c.decodes, image.has_value());
+    }
+    // the cover from the service that declared 8192 x 4096 comes to nothing, in the cache too
+    const std::string fetched = m_files->getWritablePath();
+    ASSERT_TRUE(writeLargePng(fetched + "cover.png", 8192, 4096));
+    EXPECT_EQ(nullptr, m_cache->addImage(fetched + "cover.png"));
+    bool called = false;
+    engine::Texture2D* loaded = nullptr;
+    m_cache->addImageAsync(fetched + "cover.png", [&](engine::Texture2D* texture) {
+        called = true;
+        loaded = texture;
+    });
+    m_cache->waitForAsyncDecodes();
+    m_director->runFrames(1);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(nullptr, loaded);
+}
+
+TEST_F(Textures, APictureTheAppFetchedHasTighterLimitsThanOneItShips) {
+    // 2048 on a side and 16 MB for what lies in the writable folder; the same picture shipped
+    // with the app decodes
+    const std::string fetched = m_files->getWritablePath();
+    struct Case {
+        int width;
+        int height;
+        bool decodes;
+    };
+    for (const Case& c : {Case{2048, 2048, true}, Case{2049, 16, false}, Case{16, 2049, false},
+                          Case{120, 160, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string name = "fetched" + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + ".png";
+        ASSERT_TRUE(writeLargePng(fetched + name, c.width, c.height));
+        ASSERT_TRUE(writeLargePng(m_dir + name, c.width, c.height));
+        EXPECT_EQ(c.decodes, m_cache->addImage(fetched + name) != nullptr);
+        EXPECT_NE(nullptr, m_cache->addImage(m_dir + name));
+        EXPECT_EQ(c.decodes, engine::Image::decodeFile(fetched + name, engine::Image::kFetched)
+                                 .has_value());
+    }
+    std::vector<engine::Texture2D*> loaded;
+    for (const char* name : {"fetched2049x16.png", "fetched120x160.png"}) {
+        m_cache->removeTextureForKey(fetched + name);
+        m_cache->addImageAsync(fetched + name,
+                               [&](engine::Texture2D* texture) { loaded.push_back(texture); });
+    }
+    m_cache->waitForAsyncDecodes();
+    m_director->runFrames(1);
+    ASSERT_EQ(2u, loaded.size());
+    EXPECT_EQ(nullptr, loaded[0]);
+    ASSERT_NE(nullptr, loaded[1]);
+    EXPECT_EQ(engine::Size(120, 160), loaded[1]->getContentSize());
+}
+
+TEST_F(Textures, SheetFramesOfImpossibleNumbersAreRefusedWhenTheSheetIsRead) {
+    struct Case {
+        const char* frame;
+        const char* rotated;
+        const char* sourceSize;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"{{0,0},{20,20}}", "false", "{20,20}", true},
+        {"{{4000,0},{20,96}}", "true", "{96,20}", true},
+        {"{{nan,0},{20,20}}", "false", "{20,20}", false},
+        {"{{0,0},{inf,20}}", "false", "{20,20}", false},
+        {"{{0,0},{20,20}}", "false", "{20,-inf}", false},
+        {"{{0,0},{1e9,20}}", "true", "{20,20}", false},
+        {"{{0,0},{30000,30000}}", "true", "{30000,30000}", false},
+        {"{{0,0},{-5,20}}", "false", "{20,20}", false},
+        {"{{4090,0},{20,20}}", "false", "{20,20}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        std::ofstream(m_dir + "odd.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<plist version=\"1.0\"><dict><key>frames</key><dict>"
+               "<key>odd.png</key><dict><key>frame</key><string>"
+            << c.frame << "</string><key>offset</key><string>{0,0}</string><key>rotated</key><"
+            << c.rotated << "/><key>sourceSize</key><string>" << c.sourceSize
+            << "</string></dict></dict><key>metadata</key><dict><key>format</key>"
+               "<integer>2</integer><key>textureFileName</key><string>red.png</string>"
+               "</dict></dict></plist>\n";
+        ASSERT_TRUE(m_frames->addSpriteFramesWithFile("odd.plist"));
+        EXPECT_EQ(c.kept, m_frames->getSpriteFrameByName("odd.png") != nullptr);
+        m_frames->removeSpriteFramesFromFile("odd.plist");
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/shaders/ProgramState.h"
 #include "engine/shaders/ShaderProgram.h"
 #include "engine/textures/Image.h"
+#include "engine/textures/SpriteFrame.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 #include "engine/touch/TouchDispatcher.h"
@@ -352,6 +354,85 @@ TEST_F(Rendering, TheDirectorDrawsEachFrameAndWritesTheLastAsPng) {
     EXPECT_EQ(640, png->height);
     EXPECT_EQ(kRed, png->straightRgbaAt(200, 440));
     EXPECT_EQ(kBlack, png->straightRgbaAt(600, 100));
+}
+
+// What a frame shows after a node that cairo cannot draw as asked: the rest of the frame and
+// the next frames draw.
+TEST_F(Rendering, ALabelWiderThanAnyPictureShowsItsStartAndSpoilsNothingDrawnAfterIt) {
+    std::string wide;
+    for (int i = 0; i < 3000; ++i) {
+        wide += "宽";
+    }
+    struct Case {
+        size_t letters;
+        float scale;
+        int outline;
+    };
+    // 700 letters of 24 points are 33,600 pixels on this frame, past cairo's 32,767
+    for (const Case& c : {Case{1, 1, 0}, Case{700, 1, 0}, Case{700, 2.5f, 2}, Case{3000, 1, 0},
+                          Case{3000, 0.5f, 1}}) {
+        SCOPED_TRACE(std::to_string(c.letters) + " letters at " + std::to_string(c.scale));
+        m_scene->removeAllChildren();
+        engine::Label* label =
+            engine::Label::createWithTTF(wide.substr(0, c.letters * 3), kFont, 24);
+        ASSERT_NE(nullptr, label);
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(10, 200);
+        label->setScale(c.scale);
+        if (c.outline > 0) {
+            label->enableOutline({198, 114, 12, 255}, c.outline);
+        }
+        m_scene->addChild(label);
+        sprite("red.png", 400, 60, 1);
+        for (int frame = 0; frame < 2; ++frame) {
+            draw();
+            EXPECT_EQ(kRed, at(400, 60)) << "frame " << frame;
+            // the first letters show where the label starts
+            EXPECT_GT(inkIn({10, 185, 60, 30}), 50) << "frame " << frame;
+        }
+        label->setString(wide.substr(0, 3));
+        draw();
+        EXPECT_EQ(kRed, at(400, 60));
+    }
+}
+
+TEST_F(Rendering, PicturesOfImpossibleNumbersDrawNothingAndSpoilNothingDrawnAfterThem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        engine::Rect rect;
+        bool rotated;
+        engine::Vec2 offset;
+        engine::Size original;
+        float scale;
+    };
+    const Case cases[] = {
+        {"no width", {0, 0, nan, 20}, false, {}, {20, 20}, 1},
+        {"rotated 1e9", {0, 0, 1e9f, 1e9f}, true, {}, {20, 20}, 1},
+        {"past its texture", {30, 30, 30, 30}, true, {}, {30, 30}, 1},
+        {"an infinite offset", {0, 0, 20, 20}, false, {inf, 0}, {20, 20}, 1},
+        {"no original size", {0, 0, 20, 20}, false, {}, {nan, 20}, 1},
+        {"a node of no scale", {0, 0, 20, 20}, false, {}, {20, 20}, nan},
+        {"a node of a vanishing scale", {0, 0, 20, 20}, false, {}, {20, 20}, 1e-30f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_scene->removeAllChildren();
+        engine::SpriteFrame* frame =
+            engine::SpriteFrame::create("green.png", c.rect, c.rotated, c.offset, c.original);
+        engine::Sprite* odd = engine::Sprite::createWithSpriteFrame(frame);
+        ASSERT_NE(nullptr, odd);
+        odd->setPosition(100, 100);
+        odd->setScale(c.scale);
+        m_scene->addChild(odd);
+        sprite("red.png", 400, 60, 1);
+        for (int drawn = 0; drawn < 2; ++drawn) {
+            draw();
+            EXPECT_EQ(kRed, at(400, 60));
+            EXPECT_EQ(40 * 40 * 4, inkInFrame());
+        }
+    }
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ cairo_surface_t* CairoPictureCache::textureSurface(const std::shared_ptr<const I
     const cairo_format_t format = isOpaque(*image) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     texture->surface = cairo_image_surface_create_for_data(data, format, image->width,
                                                            image->height, image->width * 4);
+    if (cairo_surface_status(texture->surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(texture->surface);
+        texture->surface = nullptr;
+    }
     cairo_surface_t* surface = texture->surface;
     m_textures[image.get()] = std::move(texture);
     return surface;
@@ -124,16 +128,29 @@ cairo_surface_t* CairoPictureCache::textureSurface(const std::shared_ptr<const I
 
 cairo_surface_t* CairoPictureCache::picture(const ImageDraw& image, const Color3B& tint) {
     const std::shared_ptr<const Image>& pixels = image.texture->getImage();
-    const int x = static_cast<int>(std::lround(image.rect.origin.x));
-    const int y = static_cast<int>(std::lround(image.rect.origin.y));
-    const int w = static_cast<int>(std::lround(image.rect.size.width));
-    const int h = static_cast<int>(std::lround(image.rect.size.height));
+    // a rectangle must lie inside its texture (turned, as the sheet keeps it): nothing else
+    // can be shown, and a picture is then never larger than the texture it comes from
+    const Rect& rect = image.rect;
+    const double across = image.rotated ? rect.size.height : rect.size.width;
+    const double down = image.rotated ? rect.size.width : rect.size.height;
+    if (!(rect.origin.x >= 0) || !(rect.origin.y >= 0) || !(across >= 1) || !(down >= 1) ||
+        !(rect.origin.x + across <= pixels->width + 0.5) ||
+        !(rect.origin.y + down <= pixels->height + 0.5)) {
+        return nullptr;
+    }
+    const int x = static_cast<int>(std::lround(rect.origin.x));
+    const int y = static_cast<int>(std::lround(rect.origin.y));
+    const int w = static_cast<int>(std::lround(rect.size.width));
+    const int h = static_cast<int>(std::lround(rect.size.height));
     const PictureKey key{pixels.get(), x, y, w, h, image.rotated, packedTint(tint)};
     auto found = m_pictures.find(key);
     if (found != m_pictures.end()) {
         return found->second;
     }
     cairo_surface_t* texture = textureSurface(pixels);
+    if (texture == nullptr) {
+        return nullptr;
+    }
     cairo_surface_t* made = nullptr;
     const bool whole = x == 0 && y == 0 && w == pixels->width && h == pixels->height;
     if (!image.rotated && isWhite(tint)) {
@@ -141,6 +158,11 @@ cairo_surface_t* CairoPictureCache::picture(const ImageDraw& image, const Color3
                      : cairo_surface_create_for_rectangle(texture, x, y, w, h);
     } else {
         made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
+        if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(made);
+            m_pictures.emplace(key, nullptr);
+            return nullptr;
+        }
         cairo_t* copy = cairo_create(made);
         if (image.rotated) {
             // kept a quarter turn clockwise in the sheet, h wide and w high there
@@ -154,6 +176,10 @@ cairo_surface_t* CairoPictureCache::picture(const ImageDraw& image, const Color3
         if (!isWhite(tint)) {
             applyTint(made, tint);
         }
+    }
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made);
+        made = nullptr;  // kept as none, not made again each frame
     }
     m_pictures.emplace(key, made);
     return made;
@@ -182,6 +208,10 @@ cairo_surface_t* CairoPictureCache::scaled(cairo_surface_t* picture, int width, 
         cairo_surface_get_content(picture) == CAIRO_CONTENT_COLOR ? CAIRO_FORMAT_RGB24
                                                                   : CAIRO_FORMAT_ARGB32,
         width, height);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS || !(pw > 0) || !(ph > 0)) {
+        cairo_surface_destroy(made);
+        return nullptr;  // the caller draws the picture itself
+    }
     cairo_t* copy = cairo_create(made);
     if (mirrorX) {
         cairo_translate(copy, width, 0);

@@ -30,8 +30,11 @@ public:
     void startFrame();
 
     // The image's picture, upright, of its rectangle's size, tinted; owned by the cache.
+    // Null when there is none to draw: a rectangle not inside its texture, or a surface
+    // cairo could not make.
     _cairo_surface* picture(const ImageDraw& image, const Color3B& tint);
     // The picture scaled to width x height pixels (mirrored when asked); owned by the cache.
+    // Null when cairo cannot make it.
     _cairo_surface* scaled(_cairo_surface* picture, int width, int height, bool mirrorX,
                            bool mirrorY);
 

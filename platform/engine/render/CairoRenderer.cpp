@@ -27,6 +27,24 @@ constexpr double kPi = 3.14159265358979323846;
 
 cairo_user_data_key_t g_faceKey;
 
+bool finite(double value) {
+    return std::isfinite(value);
+}
+
+// A transform cairo takes: set on a context, one it cannot invert puts the context in its
+// error state for good, and nothing draws from it again.
+bool invertible(cairo_matrix_t m) {
+    return finite(m.xx) && finite(m.yx) && finite(m.xy) && finite(m.yy) && finite(m.x0) &&
+           finite(m.y0) && cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS;
+}
+
+bool made(cairo_surface_t* surface) {
+    return surface != nullptr && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+}
+
+// Pictures larger than this on a side are not made: cairo's limit.
+constexpr double kMaxSurfaceSide = 32767;
+
 void doneFace(void* face) {
     FT_Done_Face(static_cast<FT_Face>(face));
 }
@@ -85,7 +103,18 @@ void drawPatch(cairo_t* cairo, cairo_surface_t* picture, double x0, double y0, d
     if (x1 - x0 <= 0 || y1 - y0 <= 0 || dx1 - dx0 <= 0 || dy1 - dy0 <= 0) {
         return;
     }
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
+    cairo_matrix_translate(&m, dx0, dy0);
+    cairo_matrix_scale(&m, (dx1 - dx0) / (x1 - x0), (dy1 - dy0) / (y1 - y0));
+    if (!invertible(m)) {
+        return;
+    }
     cairo_surface_t* patch = cairo_surface_create_for_rectangle(picture, x0, y0, x1 - x0, y1 - y0);
+    if (!made(patch)) {
+        cairo_surface_destroy(patch);
+        return;
+    }
     cairo_save(cairo);
     cairo_translate(cairo, dx0, dy0);
     cairo_scale(cairo, (dx1 - dx0) / (x1 - x0), (dy1 - dy0) / (y1 - y0));
@@ -155,6 +184,10 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
         }
         m_frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         m_cairo = cairo_create(m_frame);
+    } else if (cairo_status(m_cairo) != CAIRO_STATUS_SUCCESS) {
+        // whatever slipped past the checks below spoils one frame, not every later one
+        cairo_destroy(m_cairo);
+        m_cairo = cairo_create(m_frame);
     }
     m_pictures.startFrame();
     ++m_frameNumber;
@@ -176,6 +209,11 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
     cairo_scale(cairo, m_scaleX, -m_scaleY);
     cairo_translate(cairo, -m_designSize.width / 2.0, -m_designSize.height / 2.0);
     visit(scene, 1.0);
+    if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS) {
+        log(LogPriority::Error, "engine",
+            std::string("CairoRenderer: the frame was cut short: ") +
+                cairo_status_to_string(cairo_status(cairo)));
+    }
     cairo_surface_flush(m_frame);
 }
 
@@ -190,10 +228,16 @@ void CairoRenderer::visit(Node& node, double parentOpacity) {
     cairo_t* cairo = m_cairo;
     const Size& size = node.getContentSize();
     const Vec2& anchor = node.getAnchorPoint();
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
+    cairo_matrix_translate(&m, node.getPositionX(), node.getPositionY());
+    cairo_matrix_scale(&m, node.getScaleX(), node.getScaleY());
+    cairo_matrix_translate(&m, -anchor.x * size.width, -anchor.y * size.height);
+    if (!invertible(m) || !finite(size.width) || !finite(size.height)) {
+        return;  // a node no one can see, and its children with it
+    }
     cairo_save(cairo);
-    cairo_translate(cairo, node.getPositionX(), node.getPositionY());
-    cairo_scale(cairo, node.getScaleX(), node.getScaleY());
-    cairo_translate(cairo, -anchor.x * size.width, -anchor.y * size.height);
+    cairo_set_matrix(cairo, &m);
     if (node.isClippingToBounds()) {
         cairo_rectangle(cairo, 0, 0, size.width, size.height);
         cairo_clip(cairo);
@@ -214,14 +258,26 @@ void CairoRenderer::visit(Node& node, double parentOpacity) {
 }
 
 void CairoRenderer::drawImage(const ImageDraw& image) {
-    if (image.texture == nullptr || image.rect.size.width <= 0 || image.rect.size.height <= 0 ||
-        image.size.width <= 0 || image.size.height <= 0) {
+    if (image.texture == nullptr || !(image.rect.size.width > 0) ||
+        !(image.rect.size.height > 0) || !(image.size.width > 0) || !(image.size.height > 0) ||
+        !finite(image.size.width) || !finite(image.size.height) || !finite(image.offset.x) ||
+        !finite(image.offset.y) || !finite(image.originalSize.width) ||
+        !finite(image.originalSize.height)) {
         return;
     }
     cairo_surface_t* picture = m_pictures.picture(image, m_tint);
+    if (picture == nullptr) {
+        return;
+    }
     cairo_t* cairo = m_cairo;
     const double width = image.size.width;
     const double height = image.size.height;
+    cairo_matrix_t whole;
+    cairo_get_matrix(cairo, &whole);
+    cairo_matrix_scale(&whole, width, height);
+    if (!invertible(whole)) {
+        return;  // nothing that shows
+    }
     cairo_save(cairo);
     if (image.effect == ShaderEffect::RoundMask) {
         cairo_save(cairo);
@@ -262,8 +318,15 @@ void CairoRenderer::drawImage(const ImageDraw& image) {
         const double oh = image.originalSize.height > 0 ? image.originalSize.height : ph;
         const double left = (ow - pw) / 2 + image.offset.x;
         const double top = (oh - ph) / 2 - image.offset.y;
-        cairo_scale(cairo, width / ow, height / oh);
-        cairo_translate(cairo, left, top);
+        cairo_matrix_t m;
+        cairo_get_matrix(cairo, &m);
+        cairo_matrix_scale(&m, width / ow, height / oh);
+        cairo_matrix_translate(&m, left, top);
+        if (!invertible(m)) {
+            cairo_restore(cairo);
+            return;
+        }
+        cairo_set_matrix(cairo, &m);
         if (!blitScaled(picture, pw, ph)) {
             cairo_set_source_surface(cairo, picture, 0, 0);
             // crisp edges: the rectangle cuts, the edge pixels do not fade into nothing
@@ -281,20 +344,25 @@ bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double he
     if (m.xy != 0 || m.yx != 0) {
         return false;
     }
-    const long w = std::lround(width * std::fabs(m.xx));
-    const long h = std::lround(height * std::fabs(m.yy));
+    const double wide = width * std::fabs(m.xx);
+    const double high = height * std::fabs(m.yy);
+    // a copy much larger than the frame costs more than it saves
+    if (!(wide < kMaxSurfaceSide) || !(high < kMaxSurfaceSide) ||
+        wide * high > 2.0 * m_frameSize.width * m_frameSize.height) {
+        return false;
+    }
+    const long w = std::lround(wide);
+    const long h = std::lround(high);
     if (w <= 0 || h <= 0) {
         return true;  // too small to show
-    }
-    // a copy much larger than the frame costs more than it saves
-    if (static_cast<double>(w) * static_cast<double>(h) >
-        2.0 * m_frameSize.width * m_frameSize.height) {
-        return false;
     }
     const bool unscaled = std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1 && m.xx > 0 && m.yy > 0;
     cairo_surface_t* copy = unscaled ? picture
                                      : m_pictures.scaled(picture, static_cast<int>(w),
                                                          static_cast<int>(h), m.xx < 0, m.yy < 0);
+    if (copy == nullptr) {
+        return false;
+    }
     const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
     const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
     cairo_save(m_cairo);
@@ -319,7 +387,15 @@ cairo_font_face_t* CairoRenderer::fontFace(const std::string& path) {
     }
     cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
     // the face lives as long as cairo keeps the font
-    cairo_font_face_set_user_data(cairoFace, &g_faceKey, face, doneFace);
+    if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(cairoFace, &g_faceKey, face, doneFace) !=
+            CAIRO_STATUS_SUCCESS) {
+        log(LogPriority::Error, "engine", "CairoRenderer: cannot use font " + path);
+        cairo_font_face_destroy(cairoFace);
+        FT_Done_Face(face);
+        m_fonts.emplace(path, nullptr);
+        return nullptr;
+    }
     m_fonts.emplace(path, cairoFace);
     return cairoFace;
 }
@@ -336,23 +412,31 @@ void CairoRenderer::drawLabel(const Label& label) {
     }
     cairo_t* cairo = m_cairo;
     const double height = label.getContentSize().height;
+    if (!finite(height) || !finite(label.getContentSize().width)) {
+        return;
+    }
     cairo_save(cairo);
     // y down from the label's top left, as text is set
     cairo_translate(cairo, 0, height);
     cairo_scale(cairo, 1, -1);
     cairo_matrix_t m;
     cairo_get_matrix(cairo, &m);
+    const LabelBitmap* bitmap = nullptr;
     if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
         // drawn once at the pixel size it shows at, then copied while nothing changes
-        const LabelBitmap& bitmap = labelBitmap(label, cairoFace, m.xx, m.yy);
-        const double x = std::round(m.x0) - bitmap.margin;
-        const double y = std::round(m.y0) - bitmap.margin;
+        bitmap = labelBitmap(label, cairoFace, m.xx, m.yy);
+    }
+    if (bitmap != nullptr) {
+        const double x = std::round(m.x0) - bitmap->margin;
+        const double y = std::round(m.y0) - bitmap->margin;
         cairo_identity_matrix(cairo);
-        cairo_set_source_surface(cairo, bitmap.surface, x, y);
+        cairo_set_source_surface(cairo, bitmap->surface, x, y);
         cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_FAST);
-        fillRectangle(cairo, x, y, cairo_image_surface_get_width(bitmap.surface),
-                      cairo_image_surface_get_height(bitmap.surface), m_opacity);
+        fillRectangle(cairo, x, y, cairo_image_surface_get_width(bitmap->surface),
+                      cairo_image_surface_get_height(bitmap->surface), m_opacity);
     } else {
+        // too large for a picture of its own: the letters go straight onto the frame, which
+        // keeps what shows of them
         setGlyphs(cairo, label, cairoFace, m_tint, m_opacity);
     }
     cairo_restore(cairo);
@@ -385,7 +469,7 @@ void CairoRenderer::setGlyphs(cairo_t* cairo, const Label& label, cairo_font_fac
     cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
-const CairoRenderer::LabelBitmap& CairoRenderer::labelBitmap(const Label& label,
+const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
                                                              cairo_font_face_t* face,
                                                              double scaleX, double scaleY) {
     const Size& size = label.getContentSize();
@@ -403,27 +487,37 @@ const CairoRenderer::LabelBitmap& CairoRenderer::labelBitmap(const Label& label,
 
     LabelBitmap& bitmap = m_labels[&label];
     bitmap.lastUsed = m_frameNumber;
-    if (bitmap.surface != nullptr && !bitmap.owner.expired() && bitmap.signature == signature) {
-        return bitmap;
+    if (!bitmap.owner.expired() && bitmap.signature == signature) {
+        return bitmap.surface != nullptr ? &bitmap : nullptr;
     }
     if (bitmap.surface != nullptr) {
         cairo_surface_destroy(bitmap.surface);
+        bitmap.surface = nullptr;
     }
     bitmap.owner = label.lifetimeToken();
     bitmap.signature = std::move(signature);
     // room for what the letters and their outline reach past the box
     bitmap.margin = std::ceil(label.getOutlineSize() * std::max(scaleX, scaleY)) +
                     std::ceil(label.getFontFace()->getPixelSize() * std::max(scaleX, scaleY) / 4);
-    const int width = static_cast<int>(std::ceil(size.width * scaleX + 2 * bitmap.margin));
-    const int height = static_cast<int>(std::ceil(size.height * scaleY + 2 * bitmap.margin));
-    bitmap.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width),
-                                                std::max(1, height));
+    const double wide = std::ceil(size.width * scaleX + 2 * bitmap.margin);
+    const double high = std::ceil(size.height * scaleY + 2 * bitmap.margin);
+    // cairo makes no picture that large (a name of six hundred wide letters)
+    if (!(wide <= kMaxSurfaceSide) || !(high <= kMaxSurfaceSide)) {
+        return nullptr;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, std::max(1, static_cast<int>(wide)), std::max(1, static_cast<int>(high)));
+    if (!made(surface)) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    bitmap.surface = surface;
     cairo_t* drawing = cairo_create(bitmap.surface);
     cairo_translate(drawing, bitmap.margin, bitmap.margin);
     cairo_scale(drawing, scaleX, scaleY);
     setGlyphs(drawing, label, face, m_tint, 1.0);
     cairo_destroy(drawing);
-    return bitmap;
+    return &bitmap;
 }
 
 void CairoRenderer::dropUnusedLabels() {

@@ -62,7 +62,8 @@ private:
     _cairo_font_face* fontFace(const std::string& path);
     static void setGlyphs(_cairo* cairo, const Label& label, _cairo_font_face* face,
                           const Color3B& tint, double opacity);
-    const LabelBitmap& labelBitmap(const Label& label, _cairo_font_face* face, double scaleX,
+    // Null when the label is drawn straight onto the frame instead.
+    const LabelBitmap* labelBitmap(const Label& label, _cairo_font_face* face, double scaleX,
                                    double scaleY);
     void dropUnusedLabels();
 

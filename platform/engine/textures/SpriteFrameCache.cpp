@@ -2,12 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/textures/Image.h"
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/Texture2D.h"
 
@@ -135,6 +137,22 @@ struct FrameData {
     Size originalSize;
 };
 
+bool withinTexture(double value) {
+    return std::isfinite(value) && value >= 0 && value <= Image::kMaxSide;
+}
+
+// A frame that no texture we decode can hold is refused: it would draw nothing, or ask the
+// renderer for a picture of any size it names.
+bool plausible(const FrameData& data) {
+    const Rect& r = data.rect;
+    return withinTexture(r.origin.x) && withinTexture(r.origin.y) &&
+           withinTexture(r.size.width) && withinTexture(r.size.height) &&
+           withinTexture(r.origin.x + (data.rotated ? r.size.height : r.size.width)) &&
+           withinTexture(r.origin.y + (data.rotated ? r.size.width : r.size.height)) &&
+           withinTexture(data.originalSize.width) && withinTexture(data.originalSize.height) &&
+           withinTexture(std::fabs(data.offset.x)) && withinTexture(std::fabs(data.offset.y));
+}
+
 // Sheets of the older flat layout (format 0) and of the text layouts (formats 1 to 3).
 std::optional<FrameData> readFrame(plist_t description) {
     FrameData data;
@@ -250,7 +268,11 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string* gi
         }
         const std::string name(key);
         std::free(key);
-        if (std::optional<FrameData> data = readFrame(description)) {
+        std::optional<FrameData> data = readFrame(description);
+        if (data && !plausible(*data)) {
+            log(LogPriority::Error, "engine",
+                "SpriteFrameCache: frame " + name + " of " + plist + " is refused");
+        } else if (data) {
             SpriteFrame* frame = SpriteFrame::create(textureFile, data->rect, data->rotated,
                                                      data->offset, data->originalSize);
             frame->setTexture(givenTexture);

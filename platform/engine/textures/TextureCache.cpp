@@ -15,6 +15,21 @@ TextureCache* TextureCache::getInstance() {
     return cache;
 }
 
+namespace {
+
+// A picture in the writable folder was fetched at run time (a cover, a head picture): it
+// gets the tighter limits.
+Image::Limits limitsFor(const std::string& fullPath) {
+    std::string writable = FileUtils::getInstance()->getWritablePath();
+    if (!writable.empty() && writable.back() != '/') {
+        writable += '/';
+    }
+    const bool fetched = !writable.empty() && fullPath.compare(0, writable.size(), writable) == 0;
+    return fetched ? Image::kFetched : Image::kShipped;
+}
+
+}  // namespace
+
 std::string TextureCache::keyFor(const std::string& fileName) const {
     const std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
     return path.empty() ? fileName : path;
@@ -29,7 +44,7 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
         log(LogPriority::Error, "engine", "TextureCache: no image file " + fileName);
         return nullptr;
     }
-    std::optional<Image> image = Image::decodeFile(key);
+    std::optional<Image> image = Image::decodeFile(key, limitsFor(key));
     if (!image) {
         log(LogPriority::Error, "engine", "TextureCache: cannot decode " + fileName);
         return nullptr;
@@ -60,7 +75,7 @@ void TextureCache::addImageAsync(const std::string& fileName, LoadedCallback cal
     }
     startLoader();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(Request{key, std::move(callback)});
+    m_queue.push_back(Request{key, limitsFor(key), std::move(callback)});
     ++m_decoding;
     m_wake.notify_one();
 }
@@ -78,7 +93,7 @@ void TextureCache::loaderLoop() {
         Request request = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        std::optional<Image> decoded = Image::decodeFile(request.key);
+        std::optional<Image> decoded = Image::decodeFile(request.key, request.limits);
         std::shared_ptr<Image> image =
             decoded ? std::make_shared<Image>(std::move(*decoded)) : nullptr;
         // the callback only travels through this thread; it runs on the main thread

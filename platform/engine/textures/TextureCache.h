@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/textures/Image.h"
+
 namespace engine {
 
 class Texture2D;
-struct Image;
 
 // Decoded pictures by key: the full path of the file (a name is found through the
 // search paths first). The cache keeps a texture until it is removed.
@@ -28,7 +29,8 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // The cached texture, or the file read and decoded now; null when there is no such
-    // file or it is not a picture we can decode (PNG, JPEG).
+    // file or it is not a picture we can decode (PNG, JPEG), or one larger than its limits
+    // (those of a fetched picture for a file in the writable folder, see Image).
     Texture2D* addImage(const std::string& fileName);
 
     // The callback always runs on the main thread. A cached texture, or a file that no
@@ -54,6 +56,7 @@ private:
     void loaderLoop();
     struct Request {
         std::string key;
+        Image::Limits limits;
         LoadedCallback callback;
     };
     void finishAsync(Request& request, std::shared_ptr<Image> image);
