@@ -18,8 +18,8 @@ Colour groundOf(const std::string& group) {
         std::uint32_t colour;
     };
     static const Entry kGrounds[] = {
-        {"animal", 0xa8e6a1},     {"ABC", 0xffd36e},       {"astronomy", 0x2b3a78},
-        {"earth", 0x8fd3ff},      {"worldHistory", 0xf5c49c}, {"historyChronology", 0xf7a1a1},
+        {"animal", 0xa8e6a1},      {"ABC", 0xffd36e},          {"astronomy", 0x2b3a78},
+        {"earth", 0x8fd3ff},       {"worldHistory", 0xf5c49c}, {"historyChronology", 0xf7a1a1},
         {"astrEnglish", 0x40307a}, {"animalEn", 0xc9b6ff},
     };
     for (const Entry& entry : kGrounds) {
@@ -32,7 +32,8 @@ Colour groundOf(const std::string& group) {
 
 void mars(Painter& p, double cx, double cy, double r) {
     cairo_t* c = p.context();
-    cairo_pattern_t* body = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r);
+    cairo_pattern_t* body =
+        cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r);
     cairo_pattern_add_color_stop_rgb(body, 0, 0.98, 0.62, 0.38);
     cairo_pattern_add_color_stop_rgb(body, 1, 0.70, 0.22, 0.10);
     p.circle(cx, cy, r);
@@ -52,9 +53,11 @@ void mars(Painter& p, double cx, double cy, double r) {
         p.fill(Colour::hex(0x8a2c12, 0.55));
     }
     cairo_move_to(c, cx - r, cy + r * 0.05);
-    cairo_curve_to(c, cx - r * 0.3, cy - r * 0.2, cx + r * 0.2, cy + r * 0.25, cx + r, cy - r * 0.05);
+    cairo_curve_to(c, cx - r * 0.3, cy - r * 0.2, cx + r * 0.2, cy + r * 0.25, cx + r,
+                   cy - r * 0.05);
     cairo_line_to(c, cx + r, cy + r * 0.15);
-    cairo_curve_to(c, cx + r * 0.2, cy + r * 0.4, cx - r * 0.3, cy + r * 0.05, cx - r, cy + r * 0.25);
+    cairo_curve_to(c, cx + r * 0.2, cy + r * 0.4, cx - r * 0.3, cy + r * 0.05, cx - r,
+                   cy + r * 0.25);
     cairo_close_path(c);
     p.fill(Colour::hex(0x7a2410, 0.45));
     // a white polar cap
@@ -84,7 +87,8 @@ void jupiter(Painter& p, double cx, double cy, double r) {
     cairo_restore(c);
     p.fill(Colour::hex(0xc0392b));
     // the light from the left
-    cairo_pattern_t* shade = cairo_pattern_create_radial(cx - r * 0.4, cy - r * 0.4, r * 0.2, cx, cy, r * 1.05);
+    cairo_pattern_t* shade =
+        cairo_pattern_create_radial(cx - r * 0.4, cy - r * 0.4, r * 0.2, cx, cy, r * 1.05);
     cairo_pattern_add_color_stop_rgba(shade, 0, 1, 1, 1, 0.25);
     cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.35);
     p.circle(cx, cy, r);
@@ -103,7 +107,8 @@ void greatWall(Painter& p, double x, double y, double w, double h) {
     p.fillVertical(Colour::hex(0x9fdcff), Colour::hex(0xe6f6ff));
     // far and near hills
     cairo_move_to(c, x, y + h * 0.55);
-    cairo_curve_to(c, x + w * 0.25, y + h * 0.25, x + w * 0.5, y + h * 0.6, x + w * 0.75, y + h * 0.3);
+    cairo_curve_to(c, x + w * 0.25, y + h * 0.25, x + w * 0.5, y + h * 0.6, x + w * 0.75,
+                   y + h * 0.3);
     cairo_curve_to(c, x + w * 0.9, y + h * 0.2, x + w, y + h * 0.4, x + w, y + h * 0.4);
     cairo_line_to(c, x + w, y + h);
     cairo_line_to(c, x, y + h);
@@ -241,8 +246,8 @@ std::vector<std::uint8_t> CardPictures::cover(const CardFace& face, std::string*
     const double cx = kWidth / 2.0, cy = 116, size = 176;
     const std::string drawing = face.picture.rfind("draw:", 0) == 0 ? face.picture.substr(5) : "";
     if (face.group == "ABC") {
-        p.word(face.name, cx - 40, cy - 10, 150, Colour::hex(0xe8465b), 140,
-               Colour::hex(0xffffff), 6);
+        p.word(face.name, cx - 40, cy - 10, 150, Colour::hex(0xe8465b), 140, Colour::hex(0xffffff),
+               6);
         if (!face.picture.empty() && !m_emoji.draw(c, face.picture, cx + 58, cy + 58, 84)) {
             *error = "no emoji for " + face.picture;
             return {};

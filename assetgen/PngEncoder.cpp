@@ -79,22 +79,23 @@ std::string PngEncoder::encode(std::uint32_t width, std::uint32_t height,
         }
     }
     if (zlib.empty()) {
-    zlib += static_cast<char>(0x78);  // deflate, 32 KiB window
-    zlib += static_cast<char>(0x01);  // check bits for 0x78, no dictionary
-    const std::size_t kMaxStored = 65535;
-    std::size_t offset = 0;
-    do {
-        std::size_t length = std::min(kMaxStored, raw.size() - offset);
-        bool last = offset + length == raw.size();
-        zlib += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00
-        zlib += static_cast<char>(length & 0xff);
-        zlib += static_cast<char>(length >> 8);
-        zlib += static_cast<char>(~length & 0xff);
-        zlib += static_cast<char>((~length >> 8) & 0xff);
-        zlib.append(raw, offset, length);
-        offset += length;
-    } while (offset < raw.size());
-    appendBigEndian(zlib, adler32(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
+        zlib += static_cast<char>(0x78);  // deflate, 32 KiB window
+        zlib += static_cast<char>(0x01);  // check bits for 0x78, no dictionary
+        const std::size_t kMaxStored = 65535;
+        std::size_t offset = 0;
+        do {
+            std::size_t length = std::min(kMaxStored, raw.size() - offset);
+            bool last = offset + length == raw.size();
+            zlib += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00
+            zlib += static_cast<char>(length & 0xff);
+            zlib += static_cast<char>(length >> 8);
+            zlib += static_cast<char>(~length & 0xff);
+            zlib += static_cast<char>((~length >> 8) & 0xff);
+            zlib.append(raw, offset, length);
+            offset += length;
+        } while (offset < raw.size());
+        appendBigEndian(zlib,
+                        adler32(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
     }
 
     std::string header;

@@ -45,8 +45,8 @@ public:
     bool only(std::initializer_list<const char*> known) const {
         for (auto member = m_object.MemberBegin(); member != m_object.MemberEnd(); ++member) {
             std::string name(member->name.GetString(), member->name.GetStringLength());
-            bool listed = std::any_of(known.begin(), known.end(),
-                                      [&](const char* k) { return name == k; });
+            bool listed =
+                std::any_of(known.begin(), known.end(), [&](const char* k) { return name == k; });
             if (!listed) {
                 return fail(name, "not a field here (a misspelt name?)");
             }
@@ -154,7 +154,8 @@ bool readGroups(const Fields& top, const Value& list, Catalogue& catalogue, std:
         Fields group(list[i], where, error);
         CardGroup entry;
         std::string description;
-        if (!group.only({"id", "description"}) || !group.text("id", kMaxIdBytes, true, entry.typeName) ||
+        if (!group.only({"id", "description"}) ||
+            !group.text("id", kMaxIdBytes, true, entry.typeName) ||
             !group.text("description", kMaxNameBytes, false, description)) {
             return false;
         }
@@ -163,8 +164,8 @@ bool readGroups(const Fields& top, const Value& list, Catalogue& catalogue, std:
             for (const std::string& id : known) {
                 names += (names.empty() ? "" : ", ") + id;
             }
-            return group.fail("id", quoted(entry.typeName) + " is not a group the app knows (" +
-                                        names + ")");
+            return group.fail(
+                "id", quoted(entry.typeName) + " is not a group the app knows (" + names + ")");
         }
         if (!seen.insert(entry.typeName).second) {
             return group.fail("id", quoted(entry.typeName) + " is listed twice");
@@ -267,8 +268,8 @@ bool readCards(const Fields& top, const Value& list, Catalogue& catalogue, std::
     for (const ProductionBatch& batch : catalogue.batches()) {
         batches.insert(batch.batchId);
     }
-    std::unordered_map<std::string, std::string> idAt;   // card id -> where
-    std::unordered_map<int, std::string> rfidAt;         // tag number -> where
+    std::unordered_map<std::string, std::string> idAt;    // card id -> where
+    std::unordered_map<int, std::string> rfidAt;          // tag number -> where
     std::unordered_map<std::string, std::string> fileAt;  // file -> where
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
         std::string where = top.at("cards[" + std::to_string(i) + "]");
@@ -312,8 +313,8 @@ bool readCards(const Fields& top, const Value& list, Catalogue& catalogue, std::
         }
         entry.rfid = rfid->GetInt();
         if (auto taken = rfidAt.find(entry.rfid); taken != rfidAt.end()) {
-            return card.fail("rfid", std::to_string(entry.rfid) +
-                                         " is already the tag number of " + taken->second);
+            return card.fail("rfid", std::to_string(entry.rfid) + " is already the tag number of " +
+                                         taken->second);
         }
         entry.cover = FileRef{};
         entry.cover->path = cover;
@@ -329,6 +330,7 @@ bool readCards(const Fields& top, const Value& list, Catalogue& catalogue, std::
             }
         }
         // a file shared by two cards would be removed with either of them by the app
+        const std::size_t coverAt = named.size();
         rapidjson::SizeType k = 0;
         for (const Value& audio : audios->GetArray()) {
             std::string path(audio["file"].GetString(), audio["file"].GetStringLength());
@@ -344,7 +346,9 @@ bool readCards(const Fields& top, const Value& list, Catalogue& catalogue, std::
             return card.fail("cover", quoted(cover) + " is already named by " + taken->second);
         }
         fileAt.emplace(cover, card.at("cover"));
-        named.push_back({cover, card.at("cover"), true});
+        // in the manifest's order: the cover before the audio
+        named.insert(named.begin() + static_cast<std::ptrdiff_t>(coverAt),
+                     {cover, card.at("cover"), true});
 
         idAt.emplace(entry.id, where + " (" + quoted(entry.id) + ")");
         rfidAt.emplace(entry.rfid, where + " (" + quoted(entry.id) + ")");

@@ -38,7 +38,8 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 }
 
 const std::string kPng = readFile(std::string(assetgen::kServiceFilesDir) + "covers/animal-01.png");
-const std::string kMp3 = readFile(std::string(assetgen::kServiceFilesDir) + "audio/animal-01-desc1.mp3");
+const std::string kMp3 =
+    readFile(std::string(assetgen::kServiceFilesDir) + "audio/animal-01-desc1.mp3");
 
 // A folder holding `manifest` and two cards' good files.
 std::string folderWith(const std::string& manifest) {
@@ -154,8 +155,9 @@ TEST(CatalogueFolder, EachFaultOfTheManifestOrItsFilesNamesTheFieldAndLoadsNothi
          "cards[1].cover: \"covers/a.png\" is already named by cards[0].cover"},
         {"unknown kind", replaced(good, "\"kind\": \"desc\"", "\"kind\": \"song\""),
          "cards[0].audios[0].kind: \"song\" is none of"},
-        {"a first group's kind elsewhere", replaced(good, "{\"file\": \"audio/b.mp3\"}",
-                                                    "{\"file\": \"audio/b.mp3\", \"kind\": \"pron\"}"),
+        {"a first group's kind elsewhere",
+         replaced(good, "{\"file\": \"audio/b.mp3\"}",
+                  "{\"file\": \"audio/b.mp3\", \"kind\": \"pron\"}"),
          "cards[1].audios[0].kind: only the animal group's cards"},
         {"two pronunciations",
          replaced(replaced(good, "\"kind\": \"desc\"", "\"kind\": \"pron\""),
@@ -219,7 +221,8 @@ TEST(CatalogueFolder, TheServiceServesTheFolderAndItsFiles) {
     auto head = client.Get("/files/heads/demo.png");
     ASSERT_TRUE(head);
     EXPECT_EQ(200, head->status);
-    auto card = client.Post("/api/card/app/get.do", "RFID=104", "application/x-www-form-urlencoded");
+    auto card =
+        client.Post("/api/card/app/get.do", "RFID=104", "application/x-www-form-urlencoded");
     ASSERT_TRUE(card);
     EXPECT_NE(std::string::npos, card->body.find("files/audio/b.mp3")) << card->body;
     EXPECT_NE(std::string::npos, card->body.find(service::md5Hex(kMp3 + "b"))) << card->body;
@@ -299,8 +302,8 @@ TEST_F(SampleCatalogueFolder, IsTheSampleCatalogueWithEachCardsOwnPictureAndSoun
         auto [picture, newPicture] = pictures.emplace(card.cover->md5, card.id);
         EXPECT_TRUE(newPicture) << "the same picture as " << picture->second;
         for (const service::FileRef* audio : audiosOf(card)) {
-            EXPECT_NE(std::string::npos, audio->text.find(audio->language == "en" ? card.nameEn
-                                                                                   : card.name))
+            EXPECT_NE(std::string::npos,
+                      audio->text.find(audio->language == "en" ? card.nameEn : card.name))
                 << audio->text << ": an audio says its card's name";
             auto [sound, newSound] = sounds.emplace(audio->md5, card.id + " " + audio->path);
             EXPECT_TRUE(newSound) << audio->path << " sounds as " << sound->second;
@@ -359,7 +362,8 @@ TEST_F(SampleCatalogueFolder, EverySoundDecodesAndLastsAsLongAsSayingItsText) {
             ASSERT_GT(samples, 0) << "does not decode";
             ASSERT_EQ(speech->sampleRate(), rate);
             const double heard = static_cast<double>(samples) / rate;
-            const std::vector<std::int16_t> said = speech->say(audio->text, audio->language, &error);
+            const std::vector<std::int16_t> said =
+                speech->say(audio->text, audio->language, &error);
             ASSERT_FALSE(said.empty()) << error;
             const double saying =
                 static_cast<double>(said.size() + 2 * assetgen::SpeechSynth::kPaddingSamples) /

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -302,7 +303,7 @@ TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
         {"--data", data, "--fresh", "--quiet", "--catalogue", assetgen::kExampleCatalogueDir,
          "--script",
          writeScript("login demo\nexpect scene WumbleMainScene\nnfc 41\nexpect playing 41\n"
-                     "wait 5\n")}));
+                     "wait 7\n")}));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, run.linesWith("serves the catalogue folder")) << run.output;
     const int started = run.lineOf(" started " + data);
@@ -333,8 +334,9 @@ TEST(WumbleProgram, ACatalogueFolderThatDoesNotLoadNamesTheFieldAndStartsNothing
         {"--data", testsupport::makeTempDir("bad-folder-data"), "--fresh", "--quiet",
          "--catalogue", folder, "--script", writeScript("login demo\n")}));
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ(1, run.linesWith("the catalogue folder cannot be served: " + folder +
-                               "/catalogue.json: cards[0].cover: \"x.png\": there is no such file"))
+    const std::string manifest = (std::filesystem::path(folder) / "catalogue.json").string();
+    EXPECT_EQ(1, run.linesWith("the catalogue folder cannot be served: " + manifest +
+                               ": cards[0].cover: \"x.png\": there is no such file"))
         << run.output;
     EXPECT_FALSE(run.has(kStarted));
 }
