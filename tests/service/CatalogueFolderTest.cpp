@@ -311,6 +311,23 @@ TEST_F(SampleCatalogueFolder, IsTheSampleCatalogueWithEachCardsOwnPictureAndSoun
     }
 }
 
+// What a cover shows is told apart from every other card's, within a group and across them.
+TEST_F(SampleCatalogueFolder, EachCardShowsAThingOfItsOwn) {
+    const service::Catalogue sample = service::sampleCatalogue(assetgen::kServiceFilesDir);
+    std::map<std::string, std::string> shown;  // picture -> card
+    for (const service::Card& card : sample.cards()) {
+        const std::string picture = service::samplePictureOf(card.id);
+        EXPECT_FALSE(picture.empty()) << card.id;
+        auto [other, fresh] = shown.emplace(picture, card.id);
+        EXPECT_TRUE(fresh) << card.id << " shows what " << other->second << " shows";
+        const bool english = card.group == "astrEnglish" || card.group == "animalEn";
+        EXPECT_TRUE(!english || !card.nameEn.empty()) << card.id << " has no English name";
+        for (const service::FileRef* audio : audiosOf(card)) {
+            EXPECT_EQ(english ? "en" : "zh", audio->language) << audio->path;
+        }
+    }
+}
+
 // Decodes an MP3 with lame into 16-bit PCM; the number of samples and the rate, or -1.
 std::pair<long, int> decodedLength(const std::string& mp3, const std::string& wav) {
     std::string command = "lame --quiet --decode '" + mp3 + "' '" + wav + "'";
@@ -369,7 +386,7 @@ TEST_F(SampleCatalogueFolder, EverySoundDecodesAndLastsAsLongAsSayingItsText) {
                 static_cast<double>(said.size() + 2 * assetgen::SpeechSynth::kPaddingSamples) /
                 speech->sampleRate();
             // the encoder adds at most a frame or two of its own
-            EXPECT_NEAR(saying, heard, 0.12) << audio->text;
+            EXPECT_NEAR(saying, heard, 0.08) << audio->text;
             EXPECT_GT(saying, 0.5) << audio->text;
             ++checked;
         }
