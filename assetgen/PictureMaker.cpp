@@ -48,29 +48,6 @@ void put(std::vector<std::uint8_t>& pixels, int width, int x, int y, Colour c) {
 
 }  // namespace
 
-std::vector<std::uint8_t> PictureMaker::cover(std::uint32_t seed, int width, int height) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
-    double turn = (seed % 1000) / 1000.0;
-    Colour ground = hue(turn);
-    Colour disc = hue(turn + 0.5);
-    Colour band{250, 250, 245};
-    double cx = width / 2.0, cy = height * 0.45, radius = width * 0.3;
-    int bandTop = static_cast<int>(height * (0.78 + (seed % 7) * 0.01));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double dx = x - cx, dy = y - cy;
-            Colour c = ground;
-            if (dx * dx + dy * dy < radius * radius) {
-                c = disc;
-            } else if (y >= bandTop && y < bandTop + height / 10) {
-                c = band;
-            }
-            put(pixels, width, x, y, c);
-        }
-    }
-    return pixels;
-}
-
 std::vector<std::uint8_t> PictureMaker::head(std::uint32_t seed, int size) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 3);
     Colour ground = hue((seed % 1000) / 1000.0);

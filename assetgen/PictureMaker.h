@@ -9,8 +9,6 @@ namespace assetgen {
 // Small pictures told apart by a seed, as RGB pixels for PngEncoder.
 class PictureMaker {
 public:
-    // A card cover: a coloured ground, a disc and a band, colours from the seed.
-    static std::vector<std::uint8_t> cover(std::uint32_t seed, int width, int height);
     // A head picture: a face on a coloured ground.
     static std::vector<std::uint8_t> head(std::uint32_t seed, int size);
 };

@@ -1,5 +1,7 @@
 #include "PngEncoder.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 
@@ -55,7 +57,7 @@ std::uint32_t PngEncoder::adler32(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string PngEncoder::encode(std::uint32_t width, std::uint32_t height,
-                               const std::vector<std::uint8_t>& rgb) {
+                               const std::vector<std::uint8_t>& rgb, bool compress) {
     std::string raw;
     std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     raw.reserve((rowBytes + 1) * height);
@@ -65,22 +67,36 @@ std::string PngEncoder::encode(std::uint32_t width, std::uint32_t height,
     }
 
     std::string zlib;
-    zlib += static_cast<char>(0x78);  // deflate, 32 KiB window
-    zlib += static_cast<char>(0x01);  // check bits for 0x78, no dictionary
-    const std::size_t kMaxStored = 65535;
-    std::size_t offset = 0;
-    do {
-        std::size_t length = std::min(kMaxStored, raw.size() - offset);
-        bool last = offset + length == raw.size();
-        zlib += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00
-        zlib += static_cast<char>(length & 0xff);
-        zlib += static_cast<char>(length >> 8);
-        zlib += static_cast<char>(~length & 0xff);
-        zlib += static_cast<char>((~length >> 8) & 0xff);
-        zlib.append(raw, offset, length);
-        offset += length;
-    } while (offset < raw.size());
-    appendBigEndian(zlib, adler32(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
+    if (compress) {
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        zlib.resize(size);
+        if (compress2(reinterpret_cast<Bytef*>(zlib.data()), &size,
+                      reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                      Z_BEST_COMPRESSION) == Z_OK) {
+            zlib.resize(size);
+        } else {
+            zlib.clear();
+        }
+    }
+    if (zlib.empty()) {
+        zlib += static_cast<char>(0x78);  // deflate, 32 KiB window
+        zlib += static_cast<char>(0x01);  // check bits for 0x78, no dictionary
+        const std::size_t kMaxStored = 65535;
+        std::size_t offset = 0;
+        do {
+            std::size_t length = std::min(kMaxStored, raw.size() - offset);
+            bool last = offset + length == raw.size();
+            zlib += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00
+            zlib += static_cast<char>(length & 0xff);
+            zlib += static_cast<char>(length >> 8);
+            zlib += static_cast<char>(~length & 0xff);
+            zlib += static_cast<char>((~length >> 8) & 0xff);
+            zlib.append(raw, offset, length);
+            offset += length;
+        } while (offset < raw.size());
+        appendBigEndian(zlib,
+                        adler32(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
+    }
 
     std::string header;
     appendBigEndian(header, width);

@@ -15,6 +15,9 @@ struct FileRef {
     std::string path;
     std::string md5;
     std::uint64_t size = 0;
+    // what an audio file says, and in which language ("zh" or "en"); empty when not told
+    std::string text;
+    std::string language;
 };
 
 struct CardGroup {
@@ -30,6 +33,8 @@ struct ProductionBatch {
 
 struct Card {
     std::string id;
+    std::string name;    // as a child says it, in Chinese
+    std::string nameEn;  // the English name; empty when the card has none
     std::string group;    // a typeName
     std::string batchId;  // the production batch ("ownerId" in the first group's list)
     int rfid = 0;

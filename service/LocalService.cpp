@@ -17,6 +17,7 @@
 #include "base/Guarded.h"
 #include "service/AccountAnswers.h"
 #include "service/CatalogueAnswers.h"
+#include "service/CatalogueFolder.h"
 #include "service/Envelope.h"
 #include "service/FileFolder.h"
 #include "service/SampleData.h"
@@ -111,6 +112,7 @@ struct LocalService::Impl {
 
     Options options;
     FileFolder files;
+    FileFolder catalogueFiles;
     AccountStore& accounts;
     SmsCodes& smsCodes;
     std::unordered_map<std::string, Route> routes;
@@ -124,7 +126,11 @@ struct LocalService::Impl {
     int port = 0;
 
     Impl(Options opts, AccountStore& store, SmsCodes& codes)
-        : options(std::move(opts)), files(options.filesDir), accounts(store), smsCodes(codes) {}
+        : options(std::move(opts)),
+          files(options.filesDir),
+          catalogueFiles(options.catalogueDir),
+          accounts(store),
+          smsCodes(codes) {}
 
     std::shared_ptr<const Catalogue> currentCatalogue() const {
         return catalogue.with([](const auto& current) { return current; });
@@ -178,7 +184,11 @@ struct LocalService::Impl {
             if (request.method != "GET" && request.method != "HEAD") {
                 return Answer{405, "Method Not Allowed", "text/plain"};
             }
-            std::optional<std::string> bytes = files.read(request.path.substr(kFiles.size()));
+            const std::string path = request.path.substr(kFiles.size());
+            std::optional<std::string> bytes = catalogueFiles.read(path);
+            if (!bytes) {
+                bytes = files.read(path);
+            }
             if (!bytes) {
                 return Answer{404, "Not Found", "text/plain"};
             }
@@ -311,8 +321,16 @@ LocalService::LocalService(Options options) : m_accounts(options.accounts) {
     m_impl->addRoutes();
 
     Catalogue catalogue;
-    if (sample) {
+    if (!m_impl->options.catalogueDir.empty()) {
+        std::optional<Catalogue> loaded =
+            CatalogueFolder::load(m_impl->options.catalogueDir, &m_catalogueError);
+        if (loaded) {
+            catalogue = std::move(*loaded);
+        }
+    } else if (sample) {
         catalogue = sampleCatalogue(m_impl->options.filesDir, &m_missingFiles);
+    }
+    if (sample) {
         m_samplePassword = password.empty() ? randomPassword() : password;
         for (const SampleAccount& sampleAccount : sampleAccounts()) {
             AccountStore::Profile profile;
@@ -334,6 +352,9 @@ LocalService::~LocalService() {
 bool LocalService::start() {
     if (running()) {
         return true;
+    }
+    if (!m_catalogueError.empty()) {
+        return false;
     }
     Impl& impl = *m_impl;
     impl.stopSignal.reset();

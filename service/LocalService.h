@@ -28,6 +28,10 @@ public:
         std::string filesDir;
         // the sample catalogue and the sample accounts
         bool sampleData = true;
+        // a catalogue folder (CatalogueFolder) served instead of the sample catalogue, its
+        // files under "/files/" before filesDir's; when it does not load, start() fails and
+        // catalogueError() says why
+        std::string catalogueDir;
         // the sample accounts' password; empty: a random one, see samplePassword()
         std::string samplePassword;
         // the catalogue endpoints answer only a signed-in user
@@ -45,7 +49,7 @@ public:
     LocalService(const LocalService&) = delete;
     LocalService& operator=(const LocalService&) = delete;
 
-    // False when the address cannot be bound.
+    // False when the address cannot be bound or the catalogue folder did not load.
     bool start();
     // Cuts any delayed answer short and waits for the server's threads.
     void stop();
@@ -61,6 +65,9 @@ public:
     const std::string& samplePassword() const { return m_samplePassword; }
     // The sample files that were not found in the file folder.
     const std::vector<std::string>& missingFiles() const { return m_missingFiles; }
+    // Why the catalogue folder did not load (naming the manifest and the field); empty when
+    // it did or none was given.
+    const std::string& catalogueError() const { return m_catalogueError; }
 
     void setCatalogue(Catalogue catalogue);
     std::shared_ptr<const Catalogue> catalogue() const;
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     std::string m_samplePassword;
     std::vector<std::string> m_missingFiles;
+    std::string m_catalogueError;
 };
 
 }  // namespace service

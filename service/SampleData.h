@@ -36,9 +36,14 @@ inline constexpr const char* kWeiboHeadPicture = "heads/weibo.png";
 std::vector<std::string> sampleFilePaths();
 
 // The sample catalogue: the nine groups, usable and unusable production batches, cards of
-// the shown groups with a cover and one to four audios each. Each file's MD5 and size are
+// the shown groups with a name, a cover and one to four audios each, every audio with the
+// text it says (its name and one sentence). Each file's MD5 and size are
 // read from `filesDir`; the paths of files not found there go to `missing` when given.
 Catalogue sampleCatalogue(const std::string& filesDir, std::vector<std::string>* missing = nullptr);
+
+// What a sample card's cover shows: an emoji (UTF-8), or "draw:" and the name of a drawing
+// ("draw:mars"); empty for a card that is not in the sample.
+std::string samplePictureOf(const std::string& cardId);
 
 // Cards of the sample catalogue that a later run of the desktop program no longer offers, so
 // that the app's update can be seen removing cards with their files.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,6 +125,7 @@ TEST(WumbleProgram, ABadFlagOrValueNamesTheFlagAndStartsNothing) {
         {{"--frames", "-3"}, "--frames"},
         {{"--frames", "ten"}, "--frames"},
         {{"--fresh", "--data"}, "--data"},
+        {{"--catalogue", "cards", "--service", "http://127.0.0.1:1"}, "--catalogue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -292,6 +294,51 @@ TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesThe
         {"--data", data, "--quiet", "--script", writeScript("nfc 104\nexpect playing 105\n")}));
     EXPECT_EQ(1, silent.status);
     EXPECT_TRUE(silent.has("expected 105 to play; heard ")) << silent.output;
+}
+
+// The example catalogue folder served: a sign-in, one of its cards laid, its own sound heard.
+TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
+    const std::string data = testsupport::makeTempDir("folder");
+    const ProgramRun run = runProgram(withSink(
+        {"--data", data, "--fresh", "--quiet", "--catalogue", assetgen::kExampleCatalogueDir,
+         "--script",
+         writeScript("login demo\nexpect scene WumbleMainScene\nnfc 41\nexpect playing 41\n"
+                     "wait 7\n")}));
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1, run.linesWith("serves the catalogue folder")) << run.output;
+    const int started = run.lineOf(" started " + data);
+    ASSERT_GE(started, 0) << run.output;
+    std::string line = run.lines[started];
+    std::string path = line.substr(line.find(" started ") + 9);
+    path = path.substr(0, path.find(' '));
+    std::ifstream played(path, std::ios::binary);
+    std::stringstream playedBytes;
+    playedBytes << played.rdbuf();
+    std::ifstream example(std::string(assetgen::kExampleCatalogueDir) + "audio/my-kitten.mp3",
+                          std::ios::binary);
+    std::stringstream exampleBytes;
+    exampleBytes << example.rdbuf();
+    EXPECT_FALSE(exampleBytes.str().empty());
+    EXPECT_EQ(exampleBytes.str(), playedBytes.str()) << path;
+    // it was heard to its end
+    const std::string id = line.substr(line.find("audio "), line.find(" started ") - line.find("audio "));
+    EXPECT_EQ(1, run.linesWith(id + " finished")) << run.output;
+}
+
+TEST(WumbleProgram, ACatalogueFolderThatDoesNotLoadNamesTheFieldAndStartsNothing) {
+    const std::string folder = testsupport::makeTempDir("bad-folder");
+    std::ofstream(folder + "/catalogue.json")
+        << R"({"groups": [{"id": "animal"}], "cards": [{"id": "x", "group": "animal",
+              "name": "x", "rfid": 41, "cover": "x.png", "audios": [{"file": "x.mp3"}]}]})";
+    const ProgramRun run = runProgram(withSink(
+        {"--data", testsupport::makeTempDir("bad-folder-data"), "--fresh", "--quiet",
+         "--catalogue", folder, "--script", writeScript("login demo\n")}));
+    EXPECT_EQ(1, run.status);
+    const std::string manifest = (std::filesystem::path(folder) / "catalogue.json").string();
+    EXPECT_EQ(1, run.linesWith("the catalogue folder cannot be served: " + manifest +
+                               ": cards[0].cover: \"x.png\": there is no such file"))
+        << run.output;
+    EXPECT_FALSE(run.has(kStarted));
 }
 
 TEST(WumbleProgram, AWindowWithoutADisplaySaysSoAndStartsNothing) {

@@ -1,6 +1,8 @@
 #include "Front.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "CommandLoop.h"
 #include "Console.h"
@@ -10,6 +12,7 @@
 #include "assetgen/AssetPaths.h"
 #include "desktop/WebKitWebViewBackend.h"
 #include "engine/ui/WebView.h"
+#include "service/CatalogueFolder.h"
 #include "service/SampleData.h"
 
 namespace {
@@ -24,14 +27,24 @@ bool displayNamed() {
     return false;
 }
 
-// The local service's sample cards, with their covers, for the controls.
-std::vector<ControlPanel::Card> panelCards() {
+// The local service's cards (the sample's, or those of the catalogue folder it serves), with
+// their covers, for the controls.
+std::vector<ControlPanel::Card> panelCards(const std::string& catalogueFolder) {
     std::vector<ControlPanel::Card> cards;
-    const service::Catalogue catalogue = service::sampleCatalogue(assetgen::kServiceFilesDir);
-    for (const service::Card& card : catalogue.cards()) {
+    std::string folder = assetgen::kServiceFilesDir;
+    std::optional<service::Catalogue> catalogue;
+    if (!catalogueFolder.empty()) {
+        folder = (std::filesystem::path(catalogueFolder) / "").string();
+        catalogue = service::CatalogueFolder::load(catalogueFolder, nullptr);
+    } else {
+        catalogue = service::sampleCatalogue(folder);
+    }
+    if (!catalogue) {
+        return cards;
+    }
+    for (const service::Card& card : catalogue->cards()) {
         cards.push_back({card.rfid, card.group,
-                         card.cover ? std::string(assetgen::kServiceFilesDir) + card.cover->path
-                                    : std::string()});
+                         card.cover ? folder + card.cover->path : std::string()});
     }
     return cards;
 }
@@ -54,7 +67,7 @@ bool Front::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHo
                             (options.display == Display::Auto && displayNamed());
     if (wantWindow) {
         m_window = SimulatorWindow::open(options.frame, std::move(host), std::move(audio),
-                                         panelCards(), [this](const std::string& line) {
+                                         panelCards(options.catalogueFolder), [this](const std::string& line) {
                                              if (m_loop != nullptr) {
                                                  m_loop->runLine(line, "control");
                                              }

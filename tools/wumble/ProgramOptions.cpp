@@ -35,7 +35,7 @@ bool parseFrames(const std::string& text, int& frames) {
 
 void ProgramOptions::printUsage() {
     std::printf(
-        "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL]\n"
+        "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL | --catalogue FOLDER]\n"
         "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
         "              [--snapshot FOLDER] [--snapshots FOLDER] [--window | --headless]\n"
@@ -46,6 +46,9 @@ void ProgramOptions::printUsage() {
         "                  data folder)\n"
         "  --fresh         start from an empty data folder\n"
         "  --service       the web service's base URL (default: the local service, embedded)\n"
+        "  --catalogue     the local service serves the cards of FOLDER: its catalogue.json\n"
+        "                  (groups; cards with id, name, rfid, cover, audios) beside the\n"
+        "                  pictures and sounds it names (default: the sample catalogue)\n"
         "  --mobile, --password   the account to sign in with (default: the local service's\n"
         "                  demo account; with --service, WUMBLE_PASSWORD is read too)\n"
         "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
@@ -103,6 +106,7 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
         std::string* text = flag == "--data"         ? &options.dataFolder
                             : flag == "--assets"     ? &options.assetsFolder
                             : flag == "--service"    ? &options.serviceUrl
+                            : flag == "--catalogue"  ? &options.catalogueFolder
                             : flag == "--mobile"     ? &options.mobile
                             : flag == "--password"   ? &options.password
                             : flag == "--script"     ? &options.script
@@ -136,6 +140,10 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
         } else {
             *text = value;
         }
+    }
+    if (!options.serviceUrl.empty() && !options.catalogueFolder.empty()) {
+        error = "--catalogue: the local service serves the folder, and --service names another";
+        return Outcome::Error;
     }
     while (!options.serviceUrl.empty() && options.serviceUrl.back() == '/') {
         options.serviceUrl.pop_back();

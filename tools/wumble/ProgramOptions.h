@@ -18,6 +18,8 @@ struct ProgramOptions {
     bool fresh = false;
     std::string assetsFolder;
     std::string serviceUrl;
+    // a catalogue folder the local service serves instead of its sample catalogue
+    std::string catalogueFolder;
     std::string mobile;
     std::string password;
     std::string script;

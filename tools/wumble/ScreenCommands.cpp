@@ -47,10 +47,13 @@ std::vector<std::string> filesOfCard(int number) {
         }
         names.push_back(fs::path(audio.fileUrl).filename().string());
     }
-    // a module fetches a card's audio by itself: the service names the files after the card
+    // a module fetches a card's audio by itself: the sample's files are named after the card
+    // ("animal-01-desc1.mp3"), as a catalogue folder's may be ("my-kitten.mp3")
     for (const DataFileInfo& file : DataTableFile::instance()->list()) {
-        const std::string source = fs::path(file.sourceUrl).filename().string();
-        if (source.rfind(card.id + "-", 0) == 0 && !file.fileName.empty()) {
+        const fs::path sourcePath = fs::path(file.sourceUrl).filename();
+        const std::string source = sourcePath.string();
+        const bool named = source.rfind(card.id + "-", 0) == 0 || sourcePath.stem() == card.id;
+        if (named && !file.fileName.empty()) {
             names.push_back(file.fileName);
         }
     }

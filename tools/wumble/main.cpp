@@ -234,15 +234,25 @@ int main(int argc, char** argv) {
     if (serviceUrl.empty()) {
         service::LocalService::Options serviceOptions;
         serviceOptions.filesDir = assetgen::kServiceFilesDir;
+        if (!options.catalogueFolder.empty()) {
+            serviceOptions.catalogueDir = fs::absolute(options.catalogueFolder, fileError).string();
+        }
         if (!options.quiet) {
             serviceOptions.log = [](const std::string& line) { say("service: " + line); };
         }
         localService = std::make_unique<service::LocalService>(std::move(serviceOptions));
+        if (!localService->catalogueError().empty()) {
+            say("the catalogue folder cannot be served: " + localService->catalogueError());
+            return 1;
+        }
         if (!localService->start()) {
             say("the local web service cannot start");
             return 1;
         }
-        if (laterRun) {
+        if (!options.catalogueFolder.empty()) {
+            say("the local web service serves the catalogue folder " + options.catalogueFolder +
+                " (" + std::to_string(localService->catalogue()->cards().size()) + " cards)");
+        } else if (laterRun) {
             localService->setCatalogue(service::withoutRetiringCards(*localService->catalogue()));
         }
         for (const std::string& missing : localService->missingFiles()) {
