@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "JavaVm.h"
+#include "assetgen/AssetPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+constexpr const char* kActivity = "org/quillmoor/jnitest/TestActivity";
+constexpr int kWidth = 960;
+constexpr int kHeight = 640;
+
+// An RGBA picture, rows packed.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// How far two pictures of one size are apart.
+struct Difference {
+    long pixels = 0;  // pixels with any channel off by more than the tolerance
+    int largest = 0;  // the largest difference of one channel
+};
+
+Difference compare(const Picture& a, const Picture& b, int tolerance) {
+    Difference difference;
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) {
+        difference.pixels = -1;
+        return difference;
+    }
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        bool off = false;
+        for (size_t c = 0; c < 4; ++c) {
+            const int delta = std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c]));
+            difference.largest = std::max(difference.largest, delta);
+            off = off || delta > tolerance;
+        }
+        difference.pixels += off;
+    }
+    return difference;
+}
+
+// A PNG as RGBA (premultiplied, as the frame buffer holds it).
+Picture readPng(const std::string& path) {
+    Picture picture;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        picture.width = cairo_image_surface_get_width(surface);
+        picture.height = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        picture.rgba.resize(static_cast<size_t>(picture.width) * picture.height * 4);
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < picture.width; ++x) {
+                std::uint8_t* out = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+                out[0] = static_cast<std::uint8_t>(row[x] >> 16);
+                out[1] = static_cast<std::uint8_t>(row[x] >> 8);
+                out[2] = static_cast<std::uint8_t>(row[x]);
+                out[3] = static_cast<std::uint8_t>(row[x] >> 24);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+// Writes the RGBA picture as a PNG, to look at.
+void writePng(const Picture& picture, const std::string& path) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* in = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            row[x] = (std::uint32_t(in[3]) << 24) | (std::uint32_t(in[0]) << 16) |
+                     (std::uint32_t(in[1]) << 8) | in[2];
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+// Where the test leaves the frames it checked, to look at: phone-snapshots/ in the working
+// folder.
+std::string snapshotPath(const std::string& name) {
+    std::error_code error;
+    fs::create_directories("phone-snapshots", error);
+    return (fs::path("phone-snapshots") / name).string();
+}
+
+// The folder of this test's own files, fresh.
+fs::path testFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("wumble-phone-" + std::to_string(getpid())) / name;
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    return folder;
+}
+
+// The desktop program's pictures of the login scene's panels at the frame size, from a
+// fresh data folder (nobody signed in).
+fs::path desktopSnapshots(const fs::path& folder) {
+    const fs::path shots = folder / "desktop";
+    const std::string command =
+        "XDG_CONFIG_HOME='" + (folder / "desktop-config").string() + "' '" WUMBLE_PROGRAM_PATH
+        "' --headless --quiet --fresh --data '" + (folder / "desktop-data").string() +
+        "' --snapshot '" + shots.string() + "' --frame " + std::to_string(kWidth) + "x" +
+        std::to_string(kHeight) + " --audio-sink fakesink > '" + (folder / "desktop.log").string() +
+        "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(0, status) << command;
+    return shots;
+}
+
+// The app in libwumble.so, loaded by Java itself and driven by the Java test activity.
+class PhoneApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kThreadSanitizer) {
+            GTEST_SKIP() << "the library is loaded by Java, whose threads the sanitizer cannot see";
+        }
+        testing::internal::CaptureStdout();
+        m_capturing = true;
+        jnitest::javaVm();
+        jnitest::callVoid("org/quillmoor/jnitest/Fire", "load", "(Ljava/lang/String;)V",
+                          jnitest::asciiText(WUMBLE_LIBRARY_PATH).get());
+        jnitest::callVoid("org/quillmoor/jnitest/Host", "reset", "()V");
+        m_folder = testFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    void TearDown() override {
+        if (!m_capturing) {
+            return;
+        }
+        jnitest::callVoid(kActivity, "finish", "()V");
+        if (!HasFailure()) {
+            std::error_code error;
+            fs::remove_all(m_folder, error);
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        std::fputs(output.c_str(), stdout);
+        EXPECT_EQ(std::string::npos, output.find("WARNING in native method")) << output;
+        EXPECT_EQ(std::string::npos, output.find("JNI local refs")) << output;
+        EXPECT_EQ(std::string::npos, output.find("FATAL ERROR in native method")) << output;
+    }
+
+    bool launch(const std::string& data) {
+        return jnitest::callBoolean(kActivity, "launch", "(Ljava/lang/String;Ljava/lang/String;IIF)Z",
+                                    jnitest::asciiText(data).get(),
+                                    jnitest::asciiText(assetgen::kAppAssetsDir).get(), kWidth,
+                                    kHeight, 2.0f);
+    }
+
+    static int awaitFrames(int count) {
+        return jnitest::callInt(kActivity, "awaitFrames", "(IJ)I", count, jlong{60000});
+    }
+
+    // A frame the activity kept ("firstFrame", "lastChangedFrame") as a picture.
+    static Picture frame(const char* which) {
+        JNIEnv* env = jnitest::env();
+        auto cls = jnitest::testClass(kActivity);
+        jmethodID method = env->GetStaticMethodID(cls.get(), which, "()[B");
+        jni::LocalRef<jbyteArray> bytes(
+            env, static_cast<jbyteArray>(env->CallStaticObjectMethod(cls.get(), method)));
+        Picture picture;
+        if (env->ExceptionCheck() || !bytes) {
+            env->ExceptionClear();
+            ADD_FAILURE() << "no frame " << which;
+            return picture;
+        }
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.rgba.resize(static_cast<size_t>(env->GetArrayLength(bytes.get())));
+        env->GetByteArrayRegion(bytes.get(), 0, static_cast<jsize>(picture.rgba.size()),
+                                reinterpret_cast<jbyte*>(picture.rgba.data()));
+        return picture;
+    }
+
+    // The names the asset reader was asked for, one a line, with a line break before and after.
+    static std::string askedAssets() {
+        JNIEnv* env = jnitest::env();
+        auto cls = jnitest::testClass(kActivity);
+        jmethodID method = env->GetStaticMethodID(cls.get(), "askedAssets", "()Ljava/lang/String;");
+        jni::LocalRef<jstring> text(
+            env, static_cast<jstring>(env->CallStaticObjectMethod(cls.get(), method)));
+        if (env->ExceptionCheck() || !text) {
+            env->ExceptionClear();
+            return "";
+        }
+        const char* chars = env->GetStringUTFChars(text.get(), nullptr);
+        std::string out = "\n" + std::string(chars) + "\n";
+        env->ReleaseStringUTFChars(text.get(), chars);
+        return out;
+    }
+
+    static void touch(int action, float x, float y) {
+        jnitest::callVoid(kActivity, "touchFromUiThread", "(IIFF)V", action, 0, x, y);
+    }
+
+    fs::path m_folder;
+    bool m_capturing = false;
+};
+
+// The first frame the library draws is the login scene as the desktop program draws it; every
+// asset came through the asset reader.
+TEST_F(PhoneApp, TheFirstFrameIsTheDesktopProgramsLoginScene) {
+    const fs::path shots = desktopSnapshots(m_folder);
+    // the program's entry panel after one frame (LoginScene.png is drawn before any, with the
+    // clouds still at rest; the library's first frame, like that one, ran one turn)
+    const Picture desktop = readPng((shots / "LoginScene-entry.png").string());
+    ASSERT_EQ(kWidth, desktop.width);
+
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    ASSERT_GE(awaitFrames(3), 3);
+    const Picture first = frame("firstFrame");
+    ASSERT_EQ(desktop.rgba.size(), first.rgba.size());
+    writePng(first, snapshotPath("phone-first-frame.png"));
+    const Difference difference = compare(first, desktop, 0);
+    std::printf("first frame: %ld pixels differ, by up to %d\n", difference.pixels,
+                difference.largest);
+    EXPECT_EQ(0, difference.pixels);
+
+    const std::string asked = askedAssets();
+    for (const char* name : {"Login.plist", "Login.png", "fonts/HuaKangFangYuanTIW7-GB_0.ttf"}) {
+        EXPECT_NE(std::string::npos, asked.find(std::string("\n") + name + "\n")) << asked;
+    }
+}
+
+// A touch from the UI thread on the phone entry button opens the sign-in panel on a later
+// frame: that frame is the desktop program's sign-in panel but for what its fields hold and
+// where the clouds drifted.
+TEST_F(PhoneApp, ATouchOnThePhoneButtonOpensTheSignInPanel) {
+    const fs::path shots = desktopSnapshots(m_folder);
+    const Picture entry = readPng((shots / "LoginScene-entry.png").string());
+    const Picture signIn = readPng((shots / "LoginScene-signin.png").string());
+    ASSERT_EQ(kWidth, signIn.width);
+
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    ASSERT_GE(awaitFrames(2), 2);
+    // the phone button's centre in the entry panel's picture
+    touch(0, 720, 315);
+    touch(2, 720, 315);
+    const int touchedAt = jnitest::callInt(kActivity, "frames", "()I");
+    ASSERT_GE(awaitFrames(touchedAt + 30), touchedAt + 30);
+    const Picture after = frame("lastChangedFrame");
+    writePng(after, snapshotPath("phone-after-touch.png"));
+    const Difference fromSignIn = compare(after, signIn, 8);
+    const Difference fromEntry = compare(after, entry, 8);
+    std::printf("after the touch: %ld pixels off the sign-in panel, %ld off the entry panel\n",
+                fromSignIn.pixels, fromEntry.pixels);
+    EXPECT_LT(fromSignIn.pixels * 4, fromEntry.pixels);
+}
+
+}  // namespace
