@@ -280,4 +280,49 @@ TEST_F(PhoneApp, ATouchOnThePhoneButtonOpensTheSignInPanel) {
     EXPECT_LT(fromSignIn.pixels * 4, fromEntry.pixels);
 }
 
+// Paused, frames change nothing (the clouds stop); resumed, they drift on.
+TEST_F(PhoneApp, PauseStopsTheAnimationAndResumeGoesOn) {
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    ASSERT_GE(awaitFrames(30), 30);
+    // the clouds drift (by less than a pixel in some frames)
+    EXPECT_GE(jnitest::callInt(kActivity, "changedFrames", "()I"), 5);
+
+    jnitest::callVoid(kActivity, "pause", "()V");
+    const int pausedAt = jnitest::callInt(kActivity, "frames", "()I");
+    const int changedWhenPaused = jnitest::callInt(kActivity, "changedFrames", "()I");
+    ASSERT_GE(awaitFrames(pausedAt + 30), pausedAt + 30);
+    EXPECT_EQ(changedWhenPaused, jnitest::callInt(kActivity, "changedFrames", "()I"));
+
+    jnitest::callVoid(kActivity, "resume", "()V");
+    const int resumedAt = jnitest::callInt(kActivity, "frames", "()I");
+    ASSERT_GE(awaitFrames(resumedAt + 30), resumedAt + 30);
+    EXPECT_GE(jnitest::callInt(kActivity, "changedFrames", "()I"), changedWhenPaused + 5);
+}
+
+// After stop a frame draws nothing and touches nothing; the app then starts again in the same
+// process, on a new frame thread, and shows its login scene.
+TEST_F(PhoneApp, AfterStopNothingRunsAndTheAppStartsAgain) {
+    const fs::path shots = desktopSnapshots(m_folder);
+    const Picture entry = readPng((shots / "LoginScene-entry.png").string());
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    ASSERT_GE(awaitFrames(5), 5);
+    jnitest::callVoid(kActivity, "finish", "()V");
+    touch(0, 720, 315);
+    EXPECT_TRUE(jnitest::callBoolean(kActivity, "frameChangesNothing", "(II)Z", kWidth, kHeight));
+
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    ASSERT_GE(awaitFrames(5), 5);
+    const Picture again = frame("firstFrame");
+    writePng(again, snapshotPath("phone-started-again.png"));
+    // the same entry panel; only the clouds stand elsewhere (their drift goes on from the
+    // first run)
+    const Difference difference = compare(again, entry, 8);
+    std::printf("started again: %ld pixels off the entry panel\n", difference.pixels);
+    EXPECT_GE(difference.pixels, 0);
+    EXPECT_LT(difference.pixels, kWidth * kHeight / 50);
+    // the touch sent while stopped was dropped: the entry panel still shows
+    const Picture later = frame("lastChangedFrame");
+    EXPECT_LT(compare(later, entry, 8).pixels, kWidth * kHeight / 50);
+}
+
 }  // namespace

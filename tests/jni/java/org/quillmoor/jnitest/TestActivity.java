@@ -216,6 +216,26 @@ public final class TestActivity {
         ui.join();
     }
 
+    // A frame asked for when no app runs (after stop), on a thread of its own: answers whether
+    // it changed nothing and left a buffer of width x height untouched.
+    public static boolean frameChangesNothing(int width, int height) throws InterruptedException {
+        ByteBuffer pattern = ByteBuffer.allocateDirect(width * height * 4);
+        for (int i = 0; i < pattern.capacity(); ++i) {
+            pattern.put(i, (byte) 0x5a);
+        }
+        boolean[] changed = new boolean[1];
+        Thread frame = new Thread(() -> changed[0] = WumbleApp.frame(pattern, width * 4),
+                                  "frame-after-stop");
+        frame.start();
+        frame.join();
+        for (int i = 0; i < pattern.capacity(); ++i) {
+            if (pattern.get(i) != (byte) 0x5a) {
+                return false;
+            }
+        }
+        return !changed[0];
+    }
+
     public static void backFromUiThread() throws InterruptedException {
         Thread ui = new Thread(WumbleApp::back, "ui");
         ui.start();
