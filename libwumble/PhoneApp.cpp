@@ -11,9 +11,11 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/CairoRenderer.h"
+#include "engine/ui/EditBox.h"
 #include "home/WebViewScene.h"
 #include "launch/AppDelegate.h"
 #include "net/WorkerThreads.h"
+#include "PhoneAudioBackend.h"
 
 #include <cairo.h>
 
@@ -21,9 +23,11 @@ namespace {
 
 // What the UI thread hands to the frame thread.
 struct Input {
-    enum class Kind { Touch, Back } kind = Kind::Touch;
+    enum class Kind { Touch, Back, Text, Key } kind = Kind::Touch;
     PhoneApp::TouchAction action = PhoneApp::TouchAction::Began;
     std::vector<PhoneApp::Pointer> pointers;
+    std::string text;
+    PhoneApp::Key key = PhoneApp::Key::Return;
 };
 
 std::mutex g_inputMutex;
@@ -62,6 +66,18 @@ void deliver(const Input& input) {
         // buttons of their own to leave by
         if (auto* module = dynamic_cast<WebViewScene*>(director->getRunningScene())) {
             module->handleBridgeUrl("quillmoor://back");
+        }
+        return;
+    }
+    if (input.kind == Input::Kind::Text) {
+        engine::EditBox::typeText(input.text);
+        return;
+    }
+    if (input.kind == Input::Kind::Key) {
+        if (input.key == PhoneApp::Key::Return) {
+            engine::EditBox::pressReturnOnFocused();
+        } else {
+            engine::EditBox::deleteBackwardOnFocused();
         }
         return;
     }
@@ -129,6 +145,7 @@ bool PhoneApp::start(const std::string& dataFolder, engine::FileUtils::AssetSour
     director->setOpenGLView(engine::GLView::createWithFrameSize(
         "phone", engine::Size(static_cast<float>(width), static_cast<float>(height))));
     director->setRenderer(std::make_unique<engine::CairoRenderer>());
+    engine::AudioEngine::setBackend(std::make_shared<PhoneAudioBackend>());
     director->startAnimation();
     {
         std::lock_guard<std::mutex> lock(g_inputMutex);
@@ -236,6 +253,20 @@ void PhoneApp::back() {
     queue(std::move(input));
 }
 
+void PhoneApp::typeText(const std::string& text) {
+    Input input;
+    input.kind = Input::Kind::Text;
+    input.text = text;
+    queue(std::move(input));
+}
+
+void PhoneApp::key(Key key) {
+    Input input;
+    input.kind = Input::Kind::Key;
+    input.key = key;
+    queue(std::move(input));
+}
+
 void PhoneApp::pause() {
     if (!g_running || g_running->paused) {
         return;
@@ -275,6 +306,7 @@ void PhoneApp::stop() {
     director->getScheduler()->unscheduleAll();
     director->getActionManager()->removeAllActions();
     director->setRenderer(nullptr);
+    engine::AudioEngine::setBackend(nullptr);
     director->startAnimation();
     g_running->app.reset();
     g_running.reset();

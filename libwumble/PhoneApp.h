@@ -33,9 +33,14 @@ public:
     // `stride` bytes, `capacity` bytes in all. Answers whether the buffer now shows anything
     // else than what the last frame left in it; unchanged, the buffer is not written.
     static bool frame(std::uint8_t* pixels, std::size_t capacity, int stride);
+    enum class Key { Return = 0, Backspace = 1 };
+
     // Queued for the next frame.
     static void touch(TouchAction action, const std::vector<Pointer>& pointers);
     static void back();
+    // What the phone's keyboard types into the focused field, and its keys.
+    static void typeText(const std::string& text);
+    static void key(Key key);
     // The app goes to the background and comes back: its audio pauses and resumes, its
     // animation stops and starts again (frames then change nothing).
     static void pause();

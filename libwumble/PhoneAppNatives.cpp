@@ -157,6 +157,19 @@ void JNICALL onTouch(JNIEnv* env, jclass, jint action, jintArray ids, jfloatArra
         0);
 }
 
+void JNICALL onTypeText(JNIEnv* env, jclass, jstring text) {
+    guarded("typeText", [&] { PhoneApp::typeText(jni::javaStringText(env, text)); return 0; }, 0);
+}
+
+void JNICALL onKey(JNIEnv*, jclass, jint key) {
+    guarded("key", [&] {
+        if (key == 0 || key == 1) {
+            PhoneApp::key(static_cast<PhoneApp::Key>(key));
+        }
+        return 0;
+    }, 0);
+}
+
 void JNICALL onBack(JNIEnv*, jclass) {
     guarded("back", [] { PhoneApp::back(); return 0; }, 0);
 }
@@ -210,6 +223,9 @@ bool registerPhoneAppNatives(JavaVM* vm, JNIEnv* env) {
          pointer(&onFrame)},
         {const_cast<char*>("touch"), const_cast<char*>("(I[I[F[F)V"), pointer(&onTouch)},
         {const_cast<char*>("back"), const_cast<char*>("()V"), pointer(&onBack)},
+        {const_cast<char*>("typeText"), const_cast<char*>("(Ljava/lang/String;)V"),
+         pointer(&onTypeText)},
+        {const_cast<char*>("key"), const_cast<char*>("(I)V"), pointer(&onKey)},
         {const_cast<char*>("pause"), const_cast<char*>("()V"), pointer(&onPause)},
         {const_cast<char*>("resume"), const_cast<char*>("()V"), pointer(&onResume)},
         {const_cast<char*>("stop"), const_cast<char*>("()V"), pointer(&onStop)},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "JavaVm.h"
 #include "assetgen/AssetPaths.h"
+#include "service/LocalService.h"
 
 namespace {
 
@@ -171,6 +173,7 @@ protected:
         EXPECT_EQ(std::string::npos, output.find("WARNING in native method")) << output;
         EXPECT_EQ(std::string::npos, output.find("JNI local refs")) << output;
         EXPECT_EQ(std::string::npos, output.find("FATAL ERROR in native method")) << output;
+        EXPECT_EQ(std::string::npos, output.find("handler modified")) << output;
     }
 
     bool launch(const std::string& data) {
@@ -224,6 +227,77 @@ protected:
 
     static void touch(int action, float x, float y) {
         jnitest::callVoid(kActivity, "touchFromUiThread", "(IIFF)V", action, 0, x, y);
+    }
+
+    static void tap(float x, float y) {
+        touch(0, x, y);
+        touch(2, x, y);
+    }
+
+    static void type(const std::string& text) {
+        jnitest::callVoid(kActivity, "typeFromUiThread", "(Ljava/lang/String;)V",
+                          jnitest::asciiText(text).get());
+    }
+
+    // A Java string of plain ASCII as text.
+    static std::string ascii(jstring text) {
+        JNIEnv* env = jnitest::env();
+        if (text == nullptr) {
+            return "";
+        }
+        const char* chars = env->GetStringUTFChars(text, nullptr);
+        std::string out = chars;
+        env->ReleaseStringUTFChars(text, chars);
+        return out;
+    }
+
+    // The host methods Java recorded so far, each as "Class.method argument ...".
+    static std::vector<std::string> hostCalls() {
+        JNIEnv* env = jnitest::env();
+        auto host = jnitest::testClass("org/quillmoor/jnitest/Host");
+        jmethodID describe = env->GetStaticMethodID(host.get(), "describeCalls", "()Ljava/lang/String;");
+        jni::LocalRef<jstring> text(
+            env, static_cast<jstring>(env->CallStaticObjectMethod(host.get(), describe)));
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+            ADD_FAILURE() << "the test host threw";
+            return {};
+        }
+        std::vector<std::string> calls;
+        const std::string all = ascii(text.get());
+        size_t at = 0;
+        while (at < all.size()) {
+            const size_t end = all.find('\n', at);
+            calls.push_back(all.substr(at, end - at));
+            at = end == std::string::npos ? all.size() : end + 1;
+        }
+        return calls;
+    }
+
+    static int countCalls(const std::string& prefix) {
+        int found = 0;
+        for (const std::string& call : hostCalls()) {
+            found += call.rfind(prefix, 0) == 0;
+        }
+        return found;
+    }
+
+    // Runs frames until `done` holds (checked every few frames) or a minute of frames passed.
+    template <typename Done>
+    static bool framesUntil(Done done) {
+        for (int round = 0; round < 600; ++round) {
+            awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 6);
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void fire(const char* callback, int number) {
+        EXPECT_FALSE(jnitest::callBoolean("org/quillmoor/jnitest/Fire", "onNewThread",
+                                          "(Ljava/lang/String;I)Z",
+                                          jnitest::asciiText(callback).get(), number));
     }
 
     fs::path m_folder;
@@ -323,6 +397,77 @@ TEST_F(PhoneApp, AfterStopNothingRunsAndTheAppStartsAgain) {
     // the touch sent while stopped was dropped: the entry panel still shows
     const Picture later = frame("lastChangedFrame");
     EXPECT_LT(compare(later, entry, 8).pixels, kWidth * kHeight / 50);
+}
+
+// Signed in through the phone panel against the local web service, the app updates its
+// catalogue and reaches the card game's home; a card laid on the phone plays its audio, which
+// pauses and resumes with the app.
+TEST_F(PhoneApp, SigningInReachesTheHomeAndACardPlaysItsAudio) {
+    const fs::path shots = desktopSnapshots(m_folder);
+    const Picture home = readPng((shots / "WumbleMainScene.png").string());
+    const Picture update = readPng((shots / "WumbleUpdateScene.png").string());
+    ASSERT_EQ(kWidth, home.width);
+
+    service::LocalService::Options options;
+    options.filesDir = assetgen::kServiceFilesDir;
+    // the service's HTTP server ignores SIGPIPE for the process (it sends with MSG_NOSIGNAL
+    // anyway); the machine's checker reports its own handler changed, so it is put back
+    struct sigaction machines {};
+    sigaction(SIGPIPE, nullptr, &machines);
+    service::LocalService local(std::move(options));
+    const bool started = local.start();
+    sigaction(SIGPIPE, &machines, nullptr);
+    ASSERT_TRUE(started);
+    jnitest::callVoid("org/quillmoor/jnitest/Host", "forward",
+                      "(Ljava/lang/String;Ljava/lang/String;)V",
+                      jnitest::asciiText("https://service.wumble.invalid").get(),
+                      jnitest::asciiText(local.baseUrl()).get());
+    jnitest::callVoid("org/quillmoor/jnitest/Host", "setFlag", "(Ljava/lang/String;Z)V",
+                      jnitest::asciiText("Android.whetherSupportNFC").get(), jboolean{true});
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    fire("netStateChange", 1);
+    fire("phoneStateChange", 0);
+    ASSERT_GE(awaitFrames(2), 2);
+
+    tap(720, 315);  // the phone button
+    awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 10);
+    tap(480, 288);  // the phone field
+    type("13800138000");
+    tap(480, 341);  // the password field
+    type(local.samplePassword());
+    tap(480, 473);  // 登陆
+
+    const long limit = kWidth * kHeight / 20;
+    long offHome = -1;
+    const bool reached = framesUntil([&] {
+        const Picture shown = frame("lastChangedFrame");
+        offHome = compare(shown, home, 8).pixels;
+        return offHome >= 0 && offHome < limit;
+    });
+    const Picture shown = frame("lastChangedFrame");
+    writePng(shown, snapshotPath("phone-home.png"));
+    ASSERT_TRUE(reached) << offHome << " pixels off the home; "
+                         << compare(shown, update, 8).pixels << " off the update scene";
+    EXPECT_GT(countCalls("Android.httpPost"), 1);
+
+    fire("scanCard", 104);
+    ASSERT_TRUE(framesUntil([] { return countCalls("AppActivity.playAudio") > 0; }));
+    std::string played;
+    for (const std::string& call : hostCalls()) {
+        if (call.rfind("AppActivity.playAudio", 0) == 0) {
+            played = call;
+        }
+    }
+    std::printf("card 104: %s\n", played.c_str());
+    // "AppActivity.playAudio <id> <the downloaded file> 0 <volume>"
+    EXPECT_NE(std::string::npos, played.find(" " + (m_folder / "data").string() + "/")) << played;
+    EXPECT_NE(std::string::npos, played.find(".mp3 0 ")) << played;
+
+    jnitest::callVoid(kActivity, "pause", "()V");
+    EXPECT_GE(countCalls("AppActivity.pauseAudio"), 1);
+    jnitest::callVoid(kActivity, "resume", "()V");
+    EXPECT_GE(countCalls("AppActivity.resumeAudio"), 1);
+    local.stop();
 }
 
 }  // namespace

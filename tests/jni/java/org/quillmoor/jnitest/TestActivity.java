@@ -236,6 +236,18 @@ public final class TestActivity {
         return !changed[0];
     }
 
+    public static void typeFromUiThread(String text) throws InterruptedException {
+        Thread ui = new Thread(() -> WumbleApp.typeText(text), "ui");
+        ui.start();
+        ui.join();
+    }
+
+    public static void keyFromUiThread(int key) throws InterruptedException {
+        Thread ui = new Thread(() -> WumbleApp.key(key), "ui");
+        ui.start();
+        ui.join();
+    }
+
     public static void backFromUiThread() throws InterruptedException {
         Thread ui = new Thread(WumbleApp::back, "ui");
         ui.start();

@@ -13,5 +13,22 @@ public final class AppActivity {
         Host.record("AppActivity.ChangeLand");
     }
 
+    // The app's audio, played by the activity on a phone; recorded here.
+    public static void playAudio(String id, String path, String loop, String volume) {
+        Host.record("AppActivity.playAudio", id, path, loop, volume);
+    }
+
+    public static void pauseAudio(String id) {
+        Host.record("AppActivity.pauseAudio", id);
+    }
+
+    public static void resumeAudio(String id) {
+        Host.record("AppActivity.resumeAudio", id);
+    }
+
+    public static void stopAudio(String id) {
+        Host.record("AppActivity.stopAudio", id);
+    }
+
     public static native void scanCard(int cardNumber);
 }

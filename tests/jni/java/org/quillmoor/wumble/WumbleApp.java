@@ -25,6 +25,11 @@ public final class WumbleApp {
 
     public static native void back();
 
+    // What the keyboard types into the focused field; key: 0 return, 1 backspace.
+    public static native void typeText(String text);
+
+    public static native void key(int key);
+
     public static native void pause();
 
     public static native void resume();
