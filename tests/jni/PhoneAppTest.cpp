@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -200,9 +199,11 @@ protected:
             ADD_FAILURE() << "no frame " << which;
             return picture;
         }
-        picture.width = kWidth;
-        picture.height = kHeight;
         picture.rgba.resize(static_cast<size_t>(env->GetArrayLength(bytes.get())));
+        picture.width = std::string(which) == "lastChangedFrame"
+                            ? jnitest::callInt(kActivity, "lastChangedWidth", "()I")
+                            : kWidth;
+        picture.height = static_cast<int>(picture.rgba.size() / 4 / std::max(1, picture.width));
         env->GetByteArrayRegion(bytes.get(), 0, static_cast<jsize>(picture.rgba.size()),
                                 reinterpret_cast<jbyte*>(picture.rgba.data()));
         return picture;
@@ -298,6 +299,51 @@ protected:
         EXPECT_FALSE(jnitest::callBoolean("org/quillmoor/jnitest/Fire", "onNewThread",
                                           "(Ljava/lang/String;I)Z",
                                           jnitest::asciiText(callback).get(), number));
+    }
+
+    static service::LocalService::Options localServiceOptions() {
+        service::LocalService::Options options;
+        options.filesDir = assetgen::kServiceFilesDir;
+        return options;
+    }
+
+    static bool startService(service::LocalService& local) {
+        return local.start();
+    }
+
+    // Launches the app against the local service and signs in through the phone panel until
+    // the card game's home shows.
+    void signInToHome(service::LocalService& local, const Picture& home, const Picture& update) {
+        jnitest::callVoid("org/quillmoor/jnitest/Host", "forward",
+                          "(Ljava/lang/String;Ljava/lang/String;)V",
+                          jnitest::asciiText("https://service.wumble.invalid").get(),
+                          jnitest::asciiText(local.baseUrl()).get());
+        jnitest::callVoid("org/quillmoor/jnitest/Host", "setFlag", "(Ljava/lang/String;Z)V",
+                          jnitest::asciiText("Android.whetherSupportNFC").get(), jboolean{true});
+        ASSERT_TRUE(launch((m_folder / "data").string()));
+        fire("netStateChange", 1);
+        fire("phoneStateChange", 0);
+        ASSERT_GE(awaitFrames(2), 2);
+
+        tap(720, 315);  // the phone button
+        awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 10);
+        tap(480, 288);  // the phone field
+        type("13800138000");
+        tap(480, 341);  // the password field
+        type(local.samplePassword());
+        tap(480, 473);  // 登陆
+
+        const long limit = kWidth * kHeight / 20;
+        long offHome = -1;
+        const bool reached = framesUntil([&] {
+            const Picture shown = frame("lastChangedFrame");
+            offHome = compare(shown, home, 8).pixels;
+            return offHome >= 0 && offHome < limit;
+        });
+        const Picture shown = frame("lastChangedFrame");
+        writePng(shown, snapshotPath("phone-home.png"));
+        ASSERT_TRUE(reached) << offHome << " pixels off the home; "
+                             << compare(shown, update, 8).pixels << " off the update scene";
     }
 
     fs::path m_folder;
@@ -408,46 +454,9 @@ TEST_F(PhoneApp, SigningInReachesTheHomeAndACardPlaysItsAudio) {
     const Picture update = readPng((shots / "WumbleUpdateScene.png").string());
     ASSERT_EQ(kWidth, home.width);
 
-    service::LocalService::Options options;
-    options.filesDir = assetgen::kServiceFilesDir;
-    // the service's HTTP server ignores SIGPIPE for the process (it sends with MSG_NOSIGNAL
-    // anyway); the machine's checker reports its own handler changed, so it is put back
-    struct sigaction machines {};
-    sigaction(SIGPIPE, nullptr, &machines);
-    service::LocalService local(std::move(options));
-    const bool started = local.start();
-    sigaction(SIGPIPE, &machines, nullptr);
-    ASSERT_TRUE(started);
-    jnitest::callVoid("org/quillmoor/jnitest/Host", "forward",
-                      "(Ljava/lang/String;Ljava/lang/String;)V",
-                      jnitest::asciiText("https://service.wumble.invalid").get(),
-                      jnitest::asciiText(local.baseUrl()).get());
-    jnitest::callVoid("org/quillmoor/jnitest/Host", "setFlag", "(Ljava/lang/String;Z)V",
-                      jnitest::asciiText("Android.whetherSupportNFC").get(), jboolean{true});
-    ASSERT_TRUE(launch((m_folder / "data").string()));
-    fire("netStateChange", 1);
-    fire("phoneStateChange", 0);
-    ASSERT_GE(awaitFrames(2), 2);
-
-    tap(720, 315);  // the phone button
-    awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 10);
-    tap(480, 288);  // the phone field
-    type("13800138000");
-    tap(480, 341);  // the password field
-    type(local.samplePassword());
-    tap(480, 473);  // 登陆
-
-    const long limit = kWidth * kHeight / 20;
-    long offHome = -1;
-    const bool reached = framesUntil([&] {
-        const Picture shown = frame("lastChangedFrame");
-        offHome = compare(shown, home, 8).pixels;
-        return offHome >= 0 && offHome < limit;
-    });
-    const Picture shown = frame("lastChangedFrame");
-    writePng(shown, snapshotPath("phone-home.png"));
-    ASSERT_TRUE(reached) << offHome << " pixels off the home; "
-                         << compare(shown, update, 8).pixels << " off the update scene";
+    service::LocalService local(localServiceOptions());
+    ASSERT_TRUE(startService(local));
+    ASSERT_NO_FATAL_FAILURE(signInToHome(local, home, update));
     EXPECT_GT(countCalls("Android.httpPost"), 1);
 
     fire("scanCard", 104);
@@ -467,6 +476,44 @@ TEST_F(PhoneApp, SigningInReachesTheHomeAndACardPlaysItsAudio) {
     EXPECT_GE(countCalls("AppActivity.pauseAudio"), 1);
     jnitest::callVoid(kActivity, "resume", "()V");
     EXPECT_GE(countCalls("AppActivity.resumeAudio"), 1);
+    local.stop();
+}
+
+// A card's page opened from the card list: the back key leaves the module and the card list
+// shows again.
+TEST_F(PhoneApp, TheBackKeyOnAModuleReturnsToTheCardList) {
+    const fs::path shots = desktopSnapshots(m_folder);
+    const Picture home = readPng((shots / "WumbleMainScene.png").string());
+    const Picture update = readPng((shots / "WumbleUpdateScene.png").string());
+    service::LocalService local(localServiceOptions());
+    ASSERT_TRUE(startService(local));
+    ASSERT_NO_FATAL_FAILURE(signInToHome(local, home, update));
+
+    tap(155, 228);  // the animal group
+    awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 90);
+    const Picture list = frame("lastChangedFrame");
+    writePng(list, snapshotPath("phone-card-list.png"));
+
+    tap(136, 270);  // the first card
+    awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 60);
+    const Picture module = frame("lastChangedFrame");
+    writePng(module, snapshotPath("phone-module.png"));
+    const long moduleOffList = compare(module, list, 8).pixels;
+
+    jnitest::callVoid(kActivity, "backFromUiThread", "()V");
+    awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 60);
+    const Picture back = frame("lastChangedFrame");
+    writePng(back, snapshotPath("phone-back-to-list.png"));
+    std::printf("module %dx%d; back: %ld pixels off the list\n", module.width, module.height,
+                compare(back, list, 8).pixels);
+    // the module turned the phone to portrait, and leaving it turned it back
+    EXPECT_EQ(kHeight, module.width);
+    EXPECT_EQ(-1, moduleOffList);
+    EXPECT_EQ(1, countCalls("AppActivity.ChangePort"));
+    EXPECT_EQ(1, countCalls("AppActivity.ChangeLand"));
+    ASSERT_EQ(kWidth, back.width);
+    // the card list again (its covers may have come in meanwhile)
+    EXPECT_LT(compare(back, list, 8).pixels, kWidth * kHeight / 4);
     local.stop();
 }
 

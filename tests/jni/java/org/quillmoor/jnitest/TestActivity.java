@@ -27,6 +27,7 @@ public final class TestActivity {
     private int changedFrames;
     private byte[] firstFrame;
     private byte[] lastChanged;
+    private int lastChangedWidth;
     private boolean started;
 
     private TestActivity(String dataFolder, String assetsFolder, int width, int height,
@@ -92,6 +93,7 @@ public final class TestActivity {
                     byte[] copy = new byte[target.capacity()];
                     target.duplicate().get(copy);
                     lastChanged = copy;
+                    lastChangedWidth = stride / 4;
                     if (firstFrame == null) {
                         firstFrame = copy;
                     }
@@ -128,6 +130,38 @@ public final class TestActivity {
 
     public static void resume() throws InterruptedException {
         activity().onFrameThread(WumbleApp::resume);
+    }
+
+    // The app asked for the other orientation: the surface turns, and the frame thread hears
+    // of the new size before its next frame (as an activity's surface reports it).
+    public static void turn(boolean portrait) {
+        TestActivity activity = activity();
+        if (activity == null) {
+            return;
+        }
+        synchronized (activity.lock) {
+            activity.events.add(() -> {
+                int width;
+                int height;
+                synchronized (activity.lock) {
+                    int longer = Math.max(activity.width, activity.height);
+                    int shorter = Math.min(activity.width, activity.height);
+                    activity.width = portrait ? shorter : longer;
+                    activity.height = portrait ? longer : shorter;
+                    activity.buffer = ByteBuffer.allocateDirect(activity.width * activity.height * 4);
+                    width = activity.width;
+                    height = activity.height;
+                }
+                WumbleApp.surfaceChanged(width, height);
+            });
+        }
+    }
+
+    public static int lastChangedWidth() {
+        TestActivity activity = activity();
+        synchronized (activity.lock) {
+            return activity.lastChangedWidth;
+        }
     }
 
     public static void changeSurface(int width, int height) throws InterruptedException {

@@ -7,10 +7,12 @@ public final class AppActivity {
 
     public static void ChangePort() {
         Host.record("AppActivity.ChangePort");
+        org.quillmoor.jnitest.TestActivity.turn(true);
     }
 
     public static void ChangeLand() {
         Host.record("AppActivity.ChangeLand");
+        org.quillmoor.jnitest.TestActivity.turn(false);
     }
 
     // The app's audio, played by the activity on a phone; recorded here.
