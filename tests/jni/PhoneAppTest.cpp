@@ -15,6 +15,11 @@
 #include "assetgen/AssetPaths.h"
 #include "service/LocalService.h"
 
+// Built without the desktop program (the concurrency build), the tests are skipped anyway.
+#ifndef WUMBLE_PROGRAM_PATH
+#define WUMBLE_PROGRAM_PATH ""
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,6 +153,9 @@ protected:
     void SetUp() override {
         if (kThreadSanitizer) {
             GTEST_SKIP() << "the library is loaded by Java, whose threads the sanitizer cannot see";
+        }
+        if (std::string(WUMBLE_PROGRAM_PATH).empty()) {
+            GTEST_SKIP() << "built without the desktop program, whose pictures the frames match";
         }
         testing::internal::CaptureStdout();
         m_capturing = true;

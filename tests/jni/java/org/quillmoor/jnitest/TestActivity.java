@@ -29,6 +29,12 @@ public final class TestActivity {
     private byte[] lastChanged;
     private int lastChangedWidth;
     private boolean started;
+    // a pixel watched for a change, and when a frame first showed it changed
+    private int watchX = -1;
+    private int watchY;
+    private int watchBase;
+    private long watchChangedNanos;
+    private volatile long lastTouchNanos;
 
     private TestActivity(String dataFolder, String assetsFolder, int width, int height,
                          float density) {
@@ -97,6 +103,10 @@ public final class TestActivity {
                     if (firstFrame == null) {
                         firstFrame = copy;
                     }
+                    if (watchX >= 0 && watchChangedNanos == 0
+                            && target.getInt((watchY * width + watchX) * 4) != watchBase) {
+                        watchChangedNanos = System.nanoTime();
+                    }
                 }
                 lock.notifyAll();
             }
@@ -154,6 +164,37 @@ public final class TestActivity {
                 }
                 WumbleApp.surfaceChanged(width, height);
             });
+        }
+    }
+
+    // Watches the pixel (x, y) of the frame shown now for a change.
+    public static void watch(int x, int y) throws InterruptedException {
+        TestActivity activity = activity();
+        activity.onFrameThread(() -> {
+            synchronized (activity.lock) {
+                activity.watchX = x;
+                activity.watchY = y;
+                activity.watchBase = activity.buffer.getInt((y * activity.width + x) * 4);
+                activity.watchChangedNanos = 0;
+            }
+        });
+    }
+
+    // Nanoseconds from the last touch sent until the frame that changed the watched pixel;
+    // -1 when none did within the time.
+    public static long awaitWatchedChange(long timeoutMillis) throws InterruptedException {
+        TestActivity activity = activity();
+        long deadline = System.nanoTime() + timeoutMillis * 1_000_000L;
+        synchronized (activity.lock) {
+            while (activity.watchChangedNanos == 0) {
+                long left = deadline - System.nanoTime();
+                if (left <= 0) {
+                    return -1;
+                }
+                TimeUnit.NANOSECONDS.timedWait(activity.lock, left);
+            }
+            activity.watchX = -1;
+            return activity.watchChangedNanos - activity.lastTouchNanos;
         }
     }
 
@@ -243,9 +284,13 @@ public final class TestActivity {
     // One touch action of one pointer, sent from a UI thread of the activity's own.
     public static void touchFromUiThread(int action, int id, float x, float y)
             throws InterruptedException {
-        Thread ui = new Thread(
-                () -> WumbleApp.touch(action, new int[] {id}, new float[] {x}, new float[] {y}),
-                "ui");
+        TestActivity activity = activity();
+        Thread ui = new Thread(() -> {
+            if (activity != null) {
+                activity.lastTouchNanos = System.nanoTime();
+            }
+            WumbleApp.touch(action, new int[] {id}, new float[] {x}, new float[] {y});
+        }, "ui");
         ui.start();
         ui.join();
     }
