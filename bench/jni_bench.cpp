@@ -6,8 +6,11 @@
 //                             scene is still drawn, then found equal and not copied
 //   jni_frame_1080p_paused_ms the app paused: a turn with no drawing
 //   jni_touch_to_frame_ms     a touch sent from a Java UI thread until the frame that shows
-//                             its effect, with the activity's frame thread at 60 Hz (960 x 640,
-//                             the phone button's tap until the sign-in panel shows), median, p99
+//                             its effect, with the activity's frame thread at 60 Hz (960 x 640:
+//                             a finger down on the phone button until the button shows grown
+//                             by its press feedback), median and p99
+//   jni_tap_to_panel_ms       the same button tapped (down and up) until the sign-in panel
+//                             shows: the press feedback's shrink runs before the click
 #include <jni.h>
 
 #include <chrono>
@@ -120,7 +123,7 @@ void frames1080p() {
     g_env->CallStaticVoidMethod(app, staticMethod(app, "resume", "()V"));
     g_env->CallStaticVoidMethod(app, staticMethod(app, "stop", "()V"));
     check("stop");
-    std::printf("frames: %zu, %d of them changed\n", all.size(), changedCount);
+    std::printf("Frames timed: %zu, %d of them changed\n", all.size(), changedCount);
     std::printf("jni_frame_1080p_ms: %.3f\n", bench::median(all));
     std::printf("jni_frame_1080p_p99_ms: %.3f\n", bench::percentile(all, 0.99));
     std::printf("jni_frame_1080p_unchanged_ms: %.3f\n", bench::median(unchanged));
@@ -140,39 +143,50 @@ void touchToFrame() {
     jmethodID awaitFrames = staticMethod(activity, "awaitFrames", "(IJ)I");
     jmethodID frames = staticMethod(activity, "frames", "()I");
     jmethodID touch = staticMethod(activity, "touchFromUiThread", "(IIFF)V");
-    jmethodID watch = staticMethod(activity, "watch", "(II)V");
+    jmethodID watch = staticMethod(activity, "watch", "(IIII)V");
     jmethodID awaitChange = staticMethod(activity, "awaitWatchedChange", "(J)J");
     auto settle = [&](int count) {
         const int now = g_env->CallStaticIntMethod(activity, frames);
         g_env->CallStaticIntMethod(activity, awaitFrames, now + count, jlong{10000});
         check("frames");
     };
-    auto tapAndMeasure = [&](float x, float y) {
-        // the password field's place: sky on the entry panel, the field on the sign-in panel
-        g_env->CallStaticVoidMethod(activity, watch, 480, 341);
-        g_env->CallStaticVoidMethod(activity, touch, 0, 0, x, y);
-        g_env->CallStaticVoidMethod(activity, touch, 2, 0, x, y);
-        const jlong nanos = g_env->CallStaticLongMethod(activity, awaitChange, jlong{5000});
+    auto sent = [&](jint action, float x, float y) {
+        g_env->CallStaticVoidMethod(activity, touch, action, 0, x, y);
         check("touch");
-        return nanos < 0 ? -1.0 : static_cast<double>(nanos) / 1e6;
+    };
+    auto changed = [&](const char* what) {
+        const jlong nanos = g_env->CallStaticLongMethod(activity, awaitChange, jlong{5000});
+        check("watching");
+        if (nanos < 0) {
+            fail(what);
+        }
+        return static_cast<double>(nanos) / 1e6;
     };
     settle(10);
-    std::vector<double> samples;
+    std::vector<double> down;
+    std::vector<double> panel;
     for (int round = 0; round < 30; ++round) {
-        const double opened = tapAndMeasure(720, 315);  // the phone button
-        if (opened < 0) {
-            fail("the sign-in panel did not show");
-        }
-        samples.push_back(opened);
+        // the phone button and its surroundings: the grown button covers more of them
+        g_env->CallStaticVoidMethod(activity, watch, 660, 250, 120, 130);
+        sent(0, 720, 315);
+        down.push_back(changed("the button did not grow"));
+        // the password field's place: sky on the entry panel, the field on the sign-in panel
+        g_env->CallStaticVoidMethod(activity, watch, 470, 336, 20, 10);
+        sent(2, 720, 315);
+        panel.push_back(changed("the sign-in panel did not show"));
         settle(3);
-        tapAndMeasure(67, 67);  // the back arrow: the entry panel again
+        g_env->CallStaticVoidMethod(activity, watch, 470, 336, 20, 10);
+        sent(0, 67, 67);  // the back arrow: the entry panel again
+        sent(2, 67, 67);
+        changed("the entry panel did not come back");
         settle(3);
     }
     g_env->CallStaticVoidMethod(activity, staticMethod(activity, "finish", "()V"));
     check("finish");
-    std::printf("touches: %zu\n", samples.size());
-    std::printf("jni_touch_to_frame_ms: %.3f\n", bench::median(samples));
-    std::printf("jni_touch_to_frame_p99_ms: %.3f\n", bench::percentile(samples, 0.99));
+    std::printf("Touches timed: %zu\n", down.size());
+    std::printf("jni_touch_to_frame_ms: %.3f\n", bench::median(down));
+    std::printf("jni_touch_to_frame_p99_ms: %.3f\n", bench::percentile(down, 0.99));
+    std::printf("jni_tap_to_panel_ms: %.3f\n", bench::median(panel));
 }
 
 }  // namespace

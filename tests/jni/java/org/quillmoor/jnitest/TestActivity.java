@@ -32,7 +32,9 @@ public final class TestActivity {
     // a pixel watched for a change, and when a frame first showed it changed
     private int watchX = -1;
     private int watchY;
-    private int watchBase;
+    private int watchWidth;
+    private int watchHeight;
+    private int[] watchBase;
     private long watchChangedNanos;
     private volatile long lastTouchNanos;
 
@@ -104,7 +106,7 @@ public final class TestActivity {
                         firstFrame = copy;
                     }
                     if (watchX >= 0 && watchChangedNanos == 0
-                            && target.getInt((watchY * width + watchX) * 4) != watchBase) {
+                            && !java.util.Arrays.equals(watched(target), watchBase)) {
                         watchChangedNanos = System.nanoTime();
                     }
                 }
@@ -167,14 +169,28 @@ public final class TestActivity {
         }
     }
 
-    // Watches the pixel (x, y) of the frame shown now for a change.
-    public static void watch(int x, int y) throws InterruptedException {
+    // The watched pixels of the buffer; under the lock.
+    private int[] watched(ByteBuffer target) {
+        int[] pixels = new int[watchWidth * watchHeight];
+        for (int y = 0; y < watchHeight; ++y) {
+            for (int x = 0; x < watchWidth; ++x) {
+                pixels[y * watchWidth + x] =
+                        target.getInt(((watchY + y) * width + watchX + x) * 4);
+            }
+        }
+        return pixels;
+    }
+
+    // Watches the pixels of a rectangle of the frame shown now for a change.
+    public static void watch(int x, int y, int w, int h) throws InterruptedException {
         TestActivity activity = activity();
         activity.onFrameThread(() -> {
             synchronized (activity.lock) {
                 activity.watchX = x;
                 activity.watchY = y;
-                activity.watchBase = activity.buffer.getInt((y * activity.width + x) * 4);
+                activity.watchWidth = w;
+                activity.watchHeight = h;
+                activity.watchBase = activity.watched(activity.buffer);
                 activity.watchChangedNanos = 0;
             }
         });
