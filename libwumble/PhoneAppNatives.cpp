@@ -1,5 +1,6 @@
 #include "PhoneAppNatives.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,29 @@
 namespace {
 
 JavaVM* g_vm = nullptr;
-// The asset reader of the running app (a global reference), and its read(String) method;
-// only the frame thread changes them, between runs.
-jobject g_assetReader = nullptr;
-jmethodID g_read = nullptr;
+
+// The app's asset reader, held by a global reference for as long as any copy of the asset
+// source may still call it (a lookup on another thread can outlast stop).
+class AssetReader {
+public:
+    AssetReader(JNIEnv* env, jobject reader, jmethodID read)
+        : m_reader(env->NewGlobalRef(reader)), m_read(read) {}
+    ~AssetReader() {
+        jni::AttachedThread thread(g_vm);
+        if (thread.env() != nullptr && m_reader != nullptr) {
+            thread.env()->DeleteGlobalRef(m_reader);
+        }
+    }
+    AssetReader(const AssetReader&) = delete;
+    AssetReader& operator=(const AssetReader&) = delete;
+
+    jobject reader() const { return m_reader; }
+    jmethodID read() const { return m_read; }
+
+private:
+    jobject m_reader;
+    jmethodID m_read;
+};
 
 // Nothing may unwind into the virtual machine.
 template <typename Function>
@@ -63,14 +83,6 @@ std::optional<std::string> readAsset(jobject reader, jmethodID read, const std::
     return content;
 }
 
-void dropAssetReader(JNIEnv* env) {
-    if (g_assetReader != nullptr) {
-        env->DeleteGlobalRef(g_assetReader);
-        g_assetReader = nullptr;
-        g_read = nullptr;
-    }
-}
-
 jboolean JNICALL onStart(JNIEnv* env, jclass, jstring dataFolder, jobject assetReader, jint width,
                        jint height, jfloat density) {
     return guarded(
@@ -87,18 +99,12 @@ jboolean JNICALL onStart(JNIEnv* env, jclass, jstring dataFolder, jobject assetR
                             "-------> the asset reader has no byte[] read(String)");
                 return JNI_FALSE;
             }
-            dropAssetReader(env);
-            g_assetReader = env->NewGlobalRef(assetReader);
-            g_read = read;
-            jobject reader = g_assetReader;
-            engine::FileUtils::AssetSource source = [reader, read](const std::string& name) {
-                return readAsset(reader, read, name);
+            auto reader = std::make_shared<AssetReader>(env, assetReader, read);
+            engine::FileUtils::AssetSource source = [reader](const std::string& name) {
+                return readAsset(reader->reader(), reader->read(), name);
             };
             const bool started = PhoneApp::start(jni::javaStringText(env, dataFolder),
                                                  std::move(source), width, height, density);
-            if (!started) {
-                dropAssetReader(env);
-            }
             return started ? JNI_TRUE : JNI_FALSE;
         },
         JNI_FALSE);
@@ -182,12 +188,8 @@ void JNICALL onResume(JNIEnv*, jclass) {
     guarded("resume", [] { PhoneApp::resume(); return 0; }, 0);
 }
 
-void JNICALL onStop(JNIEnv* env, jclass) {
-    guarded("stop", [&] {
-        PhoneApp::stop();
-        dropAssetReader(env);
-        return 0;
-    }, 0);
+void JNICALL onStop(JNIEnv*, jclass) {
+    guarded("stop", [] { PhoneApp::stop(); return 0; }, 0);
 }
 
 template <typename Function>
