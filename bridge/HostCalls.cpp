@@ -66,26 +66,32 @@ void openNFC() {
     host::callStatic(host::kAndroidClass, "openNFC", "()V");
 }
 
+namespace {
+
+// A host method that is missing or threw will not answer what it was asked.
+bool taken(const host::CallResult& result) {
+    return result.found && !result.threw;
+}
+
+}  // namespace
+
 bool hostHttpGet(const std::string& url, const std::string& token, const std::string& requestId) {
-    return host::callStatic(host::kAndroidClass, "httpGet",
-                            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                            {url, token, requestId})
-        .found;
+    return taken(host::callStatic(host::kAndroidClass, "httpGet",
+                                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                                  {url, token, requestId}));
 }
 
 bool hostHttpPost(const std::string& url, const std::string& formBody, const std::string& token,
                   const std::string& requestId) {
-    return host::callStatic(
-               host::kAndroidClass, "httpPost",
-               "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-               {url, formBody, token, requestId})
-        .found;
+    return taken(host::callStatic(
+        host::kAndroidClass, "httpPost",
+        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        {url, formBody, token, requestId}));
 }
 
 bool hostHttpDownload(const std::string& taskId, const std::string& url,
                       const std::string& localPath) {
-    return host::callStatic(host::kAndroidClass, "httpDownload",
-                            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                            {taskId, url, localPath})
-        .found;
+    return taken(host::callStatic(host::kAndroidClass, "httpDownload",
+                                  "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                                  {taskId, url, localPath}));
 }

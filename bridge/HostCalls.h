@@ -18,6 +18,8 @@ void openNFC();
 
 // Hand one request or download to the host. The answer arrives as the host's HttpResponse
 // for `requestId`, the download's outcome as HttpDownloadEnd or HttpDownloadFinal for `taskId`.
+// Each answers false when the host did not take it (no such method, or the method threw):
+// then nothing will arrive, and the caller ends it as failed.
 bool hostHttpGet(const std::string& url, const std::string& token, const std::string& requestId);
 bool hostHttpPost(const std::string& url, const std::string& formBody, const std::string& token,
                   const std::string& requestId);

@@ -206,7 +206,10 @@ Http* Http::DownloadFile(const std::string& sourceUrl, const std::string& defaul
     trackDownload(taskId, answer);
     net::PendingDownloads::add(taskId, std::move(entry));
     object.reset();  // the registry holds it from here
-    hostHttpDownload(taskId, sourceUrl, localPath);
+    if (!hostHttpDownload(taskId, sourceUrl, localPath)) {
+        // no host will report on this one: it ends as a failed download
+        HttpDownloadFinal(taskId, "the host did not take the download");
+    }
     return answer;
 }
 

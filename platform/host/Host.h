@@ -13,11 +13,13 @@ inline constexpr const char* kBluePackageClass = "org/quillmoor/bluetooth/BluePa
 inline constexpr const char* kActivityClass = "org/quillmoor/wumble/AppActivity";
 
 // What one call answered. `found` is false when the host has no method of that
-// class, name and signature; the caller then skips the call.
+// class, name and signature; the caller then skips the call. `threw` is true when the method
+// was found but ended by throwing: it may not have done its work.
 struct CallResult {
     bool found = false;
     bool boolean = false;
     std::string text;
+    bool threw = false;
 };
 
 // The host layer as the native side sees it: static methods, looked up on every

@@ -152,6 +152,7 @@ host::CallResult JniHost::callStatic(const std::string& className, const std::st
     }
     const std::string thrown = takePendingException(env);
     if (!thrown.empty()) {
+        result.threw = true;
         result.boolean = false;
         result.text.clear();
         engine::logf(engine::LogPriority::Error, "main", "-------> host %s.%s threw %s \n",

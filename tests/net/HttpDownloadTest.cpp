@@ -253,13 +253,15 @@ TEST_F(HttpDownload, AnUnrecordableFileReachesTheFinalCallbackAndIsStillReported
     EXPECT_EQ("http://files.test/new.png", m_scene->files()[0].sourceUrl);
 }
 
-TEST_F(HttpDownload, WithoutTheHostMethodNoCallbackRuns) {
+// Nothing will report on a download the host did not take: it ends as a failed one at once.
+TEST_F(HttpDownload, WithoutTheHostMethodTheDownloadEndsAsFailed) {
     m_host->removeMethod(host::kAndroidClass, "httpDownload");
     Http::DownloadFile("http://files.test/x.png", "", m_successes.callback(), m_finals.callback(),
                        nullptr);
     settle();
     EXPECT_EQ(0u, m_successes.size());
-    EXPECT_EQ(0u, m_finals.size());
+    EXPECT_EQ(1u, m_finals.size());
+    EXPECT_EQ(0u, Http::runningDownloads());
 }
 
 TEST_F(HttpDownload, WithNoActivitySceneNobodyIsTold) {

@@ -139,14 +139,15 @@ TEST_F(HttpRequest, ARequestObjectAndItsCallbacksGoOnceTheLastCallbackReturned) 
     EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(HttpRequest, WithoutTheHostMethodNothingIsAnsweredAndNothingBreaks) {
+// Nothing will answer a request the host did not take: it ends as a failed one at once.
+TEST_F(HttpRequest, WithoutTheHostMethodTheRequestEndsAsFailed) {
     m_host->removeMethod(host::kAndroidClass, "httpPost");
     Deliveries successes;
     Deliveries finals;
     Http::Post(url("/a"), nullptr, successes.callback(), finals.callback(), false);
     settle();
     EXPECT_EQ(0u, successes.size());
-    EXPECT_EQ(0u, finals.size());
+    EXPECT_EQ(1u, finals.size());
     EXPECT_TRUE(m_host->requests().empty());
 }
 

@@ -59,6 +59,9 @@ public:
 
     // The thread that created the director is the main thread.
     bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+    // The calling thread becomes the main thread: the phone's glue calls it on its frame
+    // thread as the app starts, before any other thread uses the engine.
+    void setMainThread() { m_mainThread = std::this_thread::get_id(); }
 
     // Null until the host or the app installs one; the director keeps it.
     GLView* getOpenGLView() const { return m_openGLView; }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace engine {
 
@@ -31,6 +32,34 @@ std::string defaultWritablePath() {
 bool isRegularFile(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
+}
+
+// A name the asset source may be asked for: relative, with no "." or ".." step and no
+// empty one, so that a cached file always lands inside the cache folder.
+bool isAssetName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') {
+        return false;
+    }
+    size_t at = 0;
+    while (at <= name.size()) {
+        size_t end = name.find('/', at);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        const std::string step = name.substr(at, end - at);
+        if (step.empty() || step == "." || step == ".." || step.find('\0') != std::string::npos) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+std::string joinAssetName(const std::string& searchPath, const std::string& filename) {
+    if (searchPath.empty()) {
+        return filename;
+    }
+    return withTrailingSlash(searchPath) + filename;
 }
 
 }  // namespace
@@ -96,6 +125,74 @@ std::string FileUtils::resolveSearchPath(const std::string& path) const {
     return withTrailingSlash(m_resourceRoot + path);
 }
 
+void FileUtils::setAssetSource(AssetSource source, const std::string& cacheFolder) {
+    std::error_code error;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_assetFiles.clear();
+    if (!m_assetCacheFolder.empty()) {
+        fs::remove_all(m_assetCacheFolder, error);
+    }
+    m_assetSource = std::move(source);
+    m_assetCacheFolder = m_assetSource ? withTrailingSlash(cacheFolder) : std::string();
+    if (!m_assetCacheFolder.empty()) {
+        // what an earlier run cached may be of another version of the assets
+        fs::remove_all(m_assetCacheFolder, error);
+    }
+}
+
+bool FileUtils::hasAssetSource() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<bool>(m_assetSource);
+}
+
+std::string FileUtils::assetFromSource(const std::string& name) const {
+    if (!isAssetName(name)) {
+        return "";
+    }
+    AssetSource source;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto known = m_assetFiles.find(name);
+        if (known != m_assetFiles.end()) {
+            return known->second;
+        }
+        source = m_assetSource;
+        folder = m_assetCacheFolder;
+    }
+    if (!source) {
+        return "";
+    }
+    // the source is asked with no lock held: it may call out to the app and take its time
+    const std::optional<std::string> bytes = source(name);
+    std::string path;
+    if (bytes) {
+        path = folder + name;
+        std::error_code error;
+        fs::create_directories(fs::path(path).parent_path(), error);
+        // written whole under a name of its own, then put in place: a reader on another
+        // thread never opens half a file
+        const std::string partial = path + ".part" + std::to_string(std::hash<std::thread::id>()(
+                                                          std::this_thread::get_id()));
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            if (!out) {
+                path.clear();
+            }
+        }
+        if (path.empty() || (fs::rename(partial, path, error), error)) {
+            fs::remove(partial, error);
+            path.clear();
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_assetSource && m_assetCacheFolder == folder) {
+        m_assetFiles.emplace(name, path);
+    }
+    return path;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) {
         return "";
@@ -103,16 +200,31 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.front() == '/') {
         return isRegularFile(filename) ? filename : "";
     }
-    std::vector<std::string> candidates;
+    // each candidate: a file on the disk, or (second) an asset name for the source
+    std::vector<std::pair<std::string, bool>> candidates;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        const bool fromSource = static_cast<bool>(m_assetSource);
         for (const auto& searchPath : m_searchPaths) {
-            candidates.push_back(resolveSearchPath(searchPath) + filename);
+            if (fromSource && (searchPath.empty() || searchPath.front() != '/')) {
+                candidates.emplace_back(joinAssetName(searchPath, filename), true);
+            } else {
+                candidates.emplace_back(resolveSearchPath(searchPath) + filename, false);
+            }
         }
-        candidates.push_back(m_resourceRoot + filename);
+        if (fromSource) {
+            candidates.emplace_back(filename, true);
+        } else {
+            candidates.emplace_back(m_resourceRoot + filename, false);
+        }
     }
-    for (const auto& candidate : candidates) {
-        if (isRegularFile(candidate)) {
+    for (const auto& [candidate, asset] : candidates) {
+        if (asset) {
+            std::string path = assetFromSource(candidate);
+            if (!path.empty()) {
+                return path;
+            }
+        } else if (isRegularFile(candidate)) {
             return candidate;
         }
     }

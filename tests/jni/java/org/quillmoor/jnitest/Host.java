@@ -1,6 +1,11 @@
 package org.quillmoor.jnitest;
 
 import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.net.HttpURLConnection;
+import java.net.URI;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.util.ArrayList;
@@ -35,6 +40,8 @@ public final class Host {
         throwing.clear();
         answers.clear();
         files.clear();
+        forwardFrom = null;
+        forwardTo = null;
     }
 
     // Called first by every host method.
@@ -49,6 +56,15 @@ public final class Host {
                 throw new IllegalStateException("host refused " + method);
             }
         }
+    }
+
+    // Every call so far as "method argument argument ...", one a line.
+    public static synchronized String describeCalls() {
+        StringBuilder out = new StringBuilder();
+        for (String[] call : calls) {
+            out.append(String.join(" ", call)).append('\n');
+        }
+        return out.toString();
     }
 
     public static synchronized int count() {
@@ -106,7 +122,64 @@ public final class Host {
         files.put(url, bytes);
     }
 
-    public static void respond(String url, String body, String id) {
+    // Requests and downloads under `from` go to the same path under `to` over HTTP (a local
+    // web service), as the phone's transport sends them to the real one.
+    public static synchronized void forward(String from, String to) {
+        forwardFrom = from;
+        forwardTo = to;
+    }
+
+    private static String forwardFrom;
+    private static String forwardTo;
+
+    private static synchronized String forwarded(String url) {
+        if (forwardFrom == null || !url.startsWith(forwardFrom)) {
+            return null;
+        }
+        return forwardTo + url.substring(forwardFrom.length());
+    }
+
+    // status, then the body; a failure to connect is status 0.
+    private static Object[] fetch(String url, String body, String token) {
+        try {
+            HttpURLConnection connection =
+                    (HttpURLConnection) URI.create(url).toURL().openConnection();
+            connection.setConnectTimeout(10000);
+            connection.setReadTimeout(20000);
+            if (token != null && !token.isEmpty()) {
+                connection.setRequestProperty("Authorization", "Bearer " + token);
+            }
+            if (body != null) {
+                connection.setRequestMethod("POST");
+                connection.setDoOutput(true);
+                connection.setRequestProperty("Content-Type",
+                                              "application/x-www-form-urlencoded");
+                try (OutputStream out = connection.getOutputStream()) {
+                    out.write(body.getBytes(StandardCharsets.UTF_8));
+                }
+            }
+            int status = connection.getResponseCode();
+            InputStream in = status < 400 ? connection.getInputStream() : connection.getErrorStream();
+            byte[] bytes = in != null ? in.readAllBytes() : new byte[0];
+            connection.disconnect();
+            return new Object[] {status, bytes};
+        } catch (IOException e) {
+            return new Object[] {0, new byte[0]};
+        }
+    }
+
+    // A GET has the body "" in the table and none on the wire.
+    public static void respond(String url, String body, String token, String id, boolean post) {
+        final String target = forwarded(url);
+        if (target != null) {
+            deliver(() -> {
+                Object[] result = fetch(target, post ? body : null, token);
+                int status = (Integer) result[0];
+                String text = new String((byte[]) result[1], StandardCharsets.UTF_8);
+                Http.HttpResponse(status == 200 ? 1 : 0, id, "", status == 200 ? text : "");
+            });
+            return;
+        }
         final String answer;
         synchronized (Host.class) {
             answer = answers.get(url + "\n" + body);
@@ -121,6 +194,26 @@ public final class Host {
     }
 
     public static void download(String taskId, String url, String path) {
+        final String target = forwarded(url);
+        if (target != null) {
+            deliver(() -> {
+                Object[] result = fetch(target, null, null);
+                byte[] fetched = (byte[]) result[1];
+                if ((Integer) result[0] != 200) {
+                    Http.HttpDownloadFinal(taskId, "HTTP " + result[0]);
+                    return;
+                }
+                try {
+                    Files.write(Paths.get(path), fetched);
+                } catch (IOException e) {
+                    Http.HttpDownloadFinal(taskId, e.toString());
+                    return;
+                }
+                Http.HttpDownloadStart(taskId, fetched.length);
+                Http.HttpDownloadEnd(taskId);
+            });
+            return;
+        }
         final byte[] bytes;
         synchronized (Host.class) {
             bytes = files.get(url);

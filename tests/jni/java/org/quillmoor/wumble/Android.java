@@ -10,12 +10,12 @@ public final class Android {
 
     public static void httpGet(String url, String token, String id) {
         Host.record("Android.httpGet", url, token, id);
-        Host.respond(url, "", id);
+        Host.respond(url, "", token, id, false);
     }
 
     public static void httpPost(String url, String body, String token, String id) {
         Host.record("Android.httpPost", url, body, token, id);
-        Host.respond(url, body, id);
+        Host.respond(url, body, token, id, true);
     }
 
     public static void httpDownload(String taskId, String url, String path) {
