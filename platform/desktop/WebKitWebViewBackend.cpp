@@ -4,14 +4,19 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "kits/KeyStore.h"
 
 namespace desktop {
 
@@ -61,9 +66,69 @@ std::string confinedName(const std::string& escapedPath) {
     }
 }
 
+// The path a file or folder really has (every link followed); "" when there is none.
+std::string realPath(const std::string& path) {
+    if (path.empty()) {
+        return "";
+    }
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return "";
+    }
+    std::string result = resolved;
+    free(resolved);
+    return result;
+}
+
+// `path` lies below `folder`, or is it, both real paths.
+bool isWithin(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
+// The asset folders in the order the engine searches them, each as it is named.
+std::vector<std::string> assetFolders() {
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string root = files->getResourceRoot();
+    std::vector<std::string> folders;
+    for (const std::string& searchPath : files->getSearchPaths()) {
+        const std::string folder =
+            !searchPath.empty() && searchPath.front() == '/' ? searchPath : root + searchPath;
+        folders.push_back(folder.empty() || folder.back() == '/' ? folder : folder + "/");
+    }
+    folders.push_back(root);
+    return folders;
+}
+
+// The file an asset name stands for, judged by the path it really has: inside one of the
+// asset folders, and never in the writable folder (the store's database, what was downloaded:
+// no page loads from there) or the key store, wherever a link would lead.
 std::string findAsset(const std::string& escapedPath) {
     const std::string name = confinedName(escapedPath);
-    return name.empty() ? "" : engine::FileUtils::getInstance()->fullPathForFilename(name);
+    if (name.empty()) {
+        return "";
+    }
+    const std::string writable = realPath(engine::FileUtils::getInstance()->getWritablePath());
+    const std::string keyStore = realPath(kits::KeyStore::getInstance()->getDirectory());
+    auto isPrivate = [&](const std::string& path) {
+        return isWithin(path, writable) || isWithin(path, keyStore);
+    };
+    for (const std::string& folder : assetFolders()) {
+        const std::string realFolder = realPath(folder);
+        if (realFolder.empty() || isPrivate(realFolder)) {
+            continue;
+        }
+        const std::string file = realPath(folder + name);
+        std::error_code error;
+        if (file.empty() || !isWithin(file, realFolder) || isPrivate(file) ||
+            !std::filesystem::is_regular_file(file, error)) {
+            continue;
+        }
+        return file;
+    }
+    return "";
 }
 
 std::string mimeTypeOf(const std::string& path) {

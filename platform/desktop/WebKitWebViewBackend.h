@@ -50,8 +50,9 @@ public:
     static bool runUntil(const std::function<bool()>& done, double timeoutSeconds,
                          const std::function<void()>& eachTurn = {});
 
-    // The file an asset URL ("file:///android_asset/...") stands for; "" when there is none
-    // or the URL could leave the asset folders.
+    // The file an asset URL ("file:///android_asset/...") stands for, by the path it really
+    // has; "" when there is none, or when it lies outside the asset folders or in the
+    // writable folder or the key store.
     static std::string assetFile(const std::string& url);
 
     ~WebKitWebViewBackend() override;

@@ -6,6 +6,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/textures/ImageSize.h"
+#include "kits/KeyStore.h"
 #include "support/TestEnvironment.h"
 
 namespace webkittest {
@@ -38,13 +39,19 @@ protected:
         return waitFor([&] { return m_client.finished.size() > before; });
     }
 
-    // A page of the test's own in the asset folders, as Web/Test/<name>.
-    static void writeTestPage(const std::string& name, const std::string& html) {
+    // An asset folder of the test's own, searched first.
+    static const std::string& testAssetRoot() {
         static const std::string root = [] {
             std::string dir = testsupport::makeTempDir("webkit-assets");
             engine::FileUtils::getInstance()->addSearchPath(dir, true);
             return dir;
         }();
+        return root;
+    }
+
+    // A page of the test's own in the asset folders, as Web/Test/<name>.
+    static void writeTestPage(const std::string& name, const std::string& html) {
+        const std::string& root = testAssetRoot();
         std::filesystem::create_directories(root + "Web/Test");
         std::ofstream(root + "Web/Test/" + name) << html;
     }
@@ -177,6 +184,72 @@ TEST_F(WebKitBackendTest, AssetAddressesStayInsideTheAssetFolders) {
          }) {
         EXPECT_EQ("", desktop::WebKitWebViewBackend::assetFile(url)) << url;
     }
+}
+
+TEST_F(WebKitBackendTest, AnAssetIsJudgedByThePathItReallyHas) {
+    namespace fs = std::filesystem;
+    writeTestPage("plain.html", "<p>plain</p>");
+    const std::string root = testAssetRoot();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    // the app also finds its downloads through the writable folder, which holds the store
+    const std::string writable = files->getWritablePath();
+    files->addSearchPath(writable);
+    std::ofstream(writable + "quillmoor_db_v1.1") << "SQLite format 3";
+    std::ofstream(writable + "quillmoor_db_v1.1-wal") << "wal";
+    fs::create_directories(writable + "Web");
+    std::ofstream(writable + "Web/cover.png") << "png";
+    const std::string keyStore = kits::KeyStore::getInstance()->getDirectory();
+    fs::create_directories(keyStore);
+    std::ofstream(keyStore + "/token.key") << "key";
+    const std::string outside = testsupport::makeTempDir("outside");
+    std::ofstream(outside + "secret.txt") << "secret";
+
+    std::error_code error;
+    const std::string links = root + "Web/Test/";
+    fs::create_symlink(outside + "secret.txt", links + "secret.html", error);
+    fs::create_directory_symlink(outside, links + "elsewhere", error);
+    fs::create_symlink(writable + "quillmoor_db_v1.1", links + "db.html", error);
+    fs::create_symlink(keyStore + "/token.key", links + "key.html", error);
+    fs::create_symlink(links + "plain.html", links + "alias.html", error);
+
+    EXPECT_EQ(fs::canonical(links + "plain.html").string(),
+              desktop::WebKitWebViewBackend::assetFile("file:///android_asset/Web/Test/alias.html"));
+    for (const char* url : {
+             "file:///android_asset/Web/Test/secret.html",
+             "file:///android_asset/Web/Test/elsewhere/secret.txt",
+             "file:///android_asset/Web/Test/db.html",
+             "file:///android_asset/Web/Test/key.html",
+             "file:///android_asset/quillmoor_db_v1.1",
+             "file:///android_asset/quillmoor_db_v1.1-wal",
+             "file:///android_asset/Web/cover.png",
+         }) {
+        EXPECT_EQ("", desktop::WebKitWebViewBackend::assetFile(url)) << url;
+    }
+
+    // what a page loads from its own address goes the same way
+    writeTestPage("reader.html",
+                  "<!DOCTYPE html><script>window.got = {};"
+                  "['secret.html', 'elsewhere/secret.txt', 'db.html', '../../quillmoor_db_v1.1',"
+                  " 'alias.html'].forEach(function (name) {"
+                  "  var s = document.createElement('script'); s.src = name;"
+                  "  s.onload = function () { got[name] = 'served'; };"
+                  "  s.onerror = function () { got[name] = 'refused'; };"
+                  "  document.head.appendChild(s);"
+                  "});</script>");
+    ASSERT_TRUE(open("file:///android_asset/Web/Test/reader.html"));
+    ASSERT_TRUE(waitForValue(*m_page, "Object.keys(got).length", "5"));
+    EXPECT_EQ("refused,refused,refused,refused,served",
+              evaluate(*m_page, "[got['secret.html'], got['elsewhere/secret.txt'], got['db.html'],"
+                                " got['../../quillmoor_db_v1.1'], got['alias.html']].join()"));
+    files->setSearchPaths([&] {
+        std::vector<std::string> kept;
+        for (const std::string& path : files->getSearchPaths()) {
+            if (path != writable) {
+                kept.push_back(path);
+            }
+        }
+        return kept;
+    }());
 }
 
 TEST_F(WebKitBackendTest, AMissingAssetPageFailsWithoutFinishing) {
