@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -33,6 +34,19 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 bool isAssetUrl(const std::string& url) {
     return startsWith(url, kAssetRoot);
+}
+
+// what the web process extension tells of each new document of the main frame: its key
+constexpr char kKeyMessage[] = "bridge-key";
+
+bool hasScheme(const std::string& url, const std::string& scheme) {
+    if (scheme.empty() || url.size() < scheme.size() + 3 ||
+        url.compare(scheme.size(), 3, "://") != 0) {
+        return false;
+    }
+    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+        return g_ascii_tolower(a) == g_ascii_tolower(b);
+    });
 }
 
 // The URL without its fragment.
@@ -216,12 +230,18 @@ struct WebKitWebViewBackend::Impl {
     // an asset page to put in place once the failed load of it has ended
     std::string pendingAsset;
     guint idleSource = 0;
+    // the scheme of the page's calls, and the key of the main frame's document: only a
+    // call carrying it comes from the page itself
+    std::string interfaceScheme;
+    std::string documentKey;
 
     engine::Rect toContainer(const engine::Rect& rect) const;
     void placeView();
     bool loadAsset(const std::string& url);
     gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     gboolean loadFailed(const std::string& url, GError* error);
+    // A call of the page without its key ("" when it has none or not the key).
+    std::string pageCall(const std::string& url) const;
     void loadChanged(WebKitLoadEvent event);
 };
 
@@ -289,6 +309,18 @@ gboolean WebKitWebViewBackend::Impl::decidePolicy(WebKitPolicyDecision* decision
         webkit_policy_decision_use(decision);
         return TRUE;
     }
+    if (hasScheme(url, interfaceScheme)) {
+        // never loaded; a frame inside the page has no key and gets nothing
+        webkit_policy_decision_ignore(decision);
+        const std::string call = pageCall(url);
+        if (call.empty()) {
+            engine::log(engine::LogPriority::Error, kLogTag,
+                        "---------> a call without the page's key was refused");
+        } else if (client != nullptr) {
+            client->shouldStartLoading(call);
+        }
+        return TRUE;
+    }
     // the client's callback may run long and start other loads: the decision stays ours
     g_object_ref(decision);
     const bool goes = client == nullptr || client->shouldStartLoading(url);
@@ -310,6 +342,16 @@ gboolean WebKitWebViewBackend::Impl::decidePolicy(WebKitPolicyDecision* decision
     webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
+}
+
+std::string WebKitWebViewBackend::Impl::pageCall(const std::string& url) const {
+    // "<scheme>://<key>;<calls>", as the page's bridge helper writes it
+    const size_t start = interfaceScheme.size() + 3;
+    if (documentKey.empty() || url.compare(start, documentKey.size(), documentKey) != 0 ||
+        url.size() <= start + documentKey.size() || url[start + documentKey.size()] != ';') {
+        return "";
+    }
+    return url.substr(0, start) + url.substr(start + documentKey.size() + 1);
 }
 
 gboolean WebKitWebViewBackend::Impl::loadFailed(const std::string& url, GError* error) {
@@ -421,6 +463,21 @@ std::unique_ptr<WebKitWebViewBackend> WebKitWebViewBackend::create(Options optio
                                     gpointer data) -> gboolean {
                          return static_cast<Impl*>(data)->loadFailed(uri != nullptr ? uri : "",
                                                                      error);
+                     }),
+                     raw);
+    g_signal_connect(impl->view, "user-message-received",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message,
+                                    gpointer data) -> gboolean {
+                         if (g_strcmp0(webkit_user_message_get_name(message), kKeyMessage) != 0) {
+                             return FALSE;
+                         }
+                         GVariant* key = webkit_user_message_get_parameters(message);
+                         auto* self = static_cast<Impl*>(data);
+                         self->documentKey.clear();
+                         if (key != nullptr && g_variant_is_of_type(key, G_VARIANT_TYPE_STRING)) {
+                             self->documentKey = g_variant_get_string(key, nullptr);
+                         }
+                         return TRUE;
                      }),
                      raw);
     g_signal_connect(impl->view, "web-process-terminated",
@@ -551,6 +608,10 @@ void WebKitWebViewBackend::evaluateJS(const std::string& script, ScriptResult re
             }
         },
         pending);
+}
+
+void WebKitWebViewBackend::setInterfaceScheme(const std::string& scheme) {
+    m_impl->interfaceScheme = scheme;
 }
 
 void WebKitWebViewBackend::setBounces(bool) {

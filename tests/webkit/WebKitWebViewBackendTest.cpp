@@ -22,6 +22,7 @@ protected:
         m_page = desktop::WebKitWebViewBackend::create();
         ASSERT_NE(nullptr, m_page);
         m_page->setClient(&m_client);
+        m_page->setInterfaceScheme("quillmoor");
         m_page->setFrame({0, 0, 640, 480});
         m_page->setVisible(true);
     }
@@ -112,7 +113,9 @@ TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         const size_t before = m_client.asked.size();
-        ASSERT_TRUE(evaluate(*m_page, "location.href = " + std::string("'") + c.written + "'; 1"));
+        // as the bridge's helper writes it: the document's key first
+        ASSERT_TRUE(evaluate(*m_page, "location.href = 'quillmoor://' + wumbleBridgeKey + ';" +
+                                          c.written.substr(12) + "'; 1"));
         ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
         EXPECT_EQ(c.reported, m_client.asked.back());
         // the page stays where it is
@@ -127,6 +130,69 @@ TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
     // caught navigations finish nothing
     EXPECT_EQ("1", evaluate(*m_page, "1"));
     EXPECT_EQ(finishes, m_client.finished.size());
+}
+
+TEST_F(WebKitBackendTest, OnlyThePageItselfCallsThroughTheInterfaceScheme) {
+    // frames of another origin inside the page try every way to the scheme, then say so
+    const std::string attempts =
+        "<script>"
+        "var call = 'quillmoor://Post,http://s.test/api/framed,ok,fail,a:1';"
+        "var key = ''; try { key = parent.wumbleBridgeKey; } catch (e) { key = 'unreadable'; }"
+        "var tries = ["
+        "  function () { window.open(call); },"
+        "  function () { top.location.href = call; },"
+        "  function () { top.location.href = 'quillmoor://' + key + ';back'; },"
+        "  function () { var a = document.createElement('a'); a.href = call;"
+        "                 document.body.appendChild(a); a.click(); },"
+        "  function () { location.href = call; }];"
+        "tries.forEach(function (attempt, n) {"
+        "  setTimeout(function () { try { attempt(); } catch (e) {} }, 60 * n);"
+        "});"
+        "setTimeout(function () { parent.postMessage('tried:' + key, '*'); }, 500);"
+        "</script>";
+    std::string escaped;
+    for (char c : attempts) {
+        escaped += c == '\'' ? std::string("&#39;") : std::string(1, c);
+    }
+    writeTestPage("framed.html",
+                  "<!DOCTYPE html><body><script src='../common/quillmoor.js'></script>"
+                  "<script>window.tried = [];"
+                  "addEventListener('message', function (e) { tried.push(e.data); });</script>"
+                  "<iframe src='data:text/html,<body>" + escaped + "'></iframe>"
+                  "<iframe srcdoc='" + escaped + "' sandbox='allow-scripts allow-top-navigation'>"
+                  "</iframe></body>");
+    const std::string page = "file:///android_asset/Web/Test/framed.html";
+    ASSERT_TRUE(open(page));
+    ASSERT_TRUE(waitForValue(*m_page, "tried.length", "2"));
+    EXPECT_EQ("tried:unreadable,tried:unreadable", evaluate(*m_page, "tried.join()"));
+    // the page's own call, after all of theirs
+    ASSERT_TRUE(evaluate(*m_page, "Quillmoor.stop('http://files.test/own.mp3'); 1"));
+    ASSERT_TRUE(waitFor([&] {
+        return !m_client.asked.empty() && m_client.asked.back().rfind("quillmoor:", 0) == 0;
+    }));
+    std::vector<std::string> calls;
+    for (const std::string& url : m_client.asked) {
+        if (url.rfind("quillmoor:", 0) == 0) {
+            calls.push_back(url);
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{"quillmoor://stopAudio,http//files.test/own.mp3"}, calls);
+    EXPECT_EQ(page, evaluate(*m_page, "location.href"));
+    // the page's key is its own: an earlier document's, or none, is refused
+    const std::string earlier = *evaluate(*m_page, "wumbleBridgeKey");
+    ASSERT_EQ(32u, earlier.size());
+    ASSERT_TRUE(open(page));
+    EXPECT_NE(earlier, evaluate(*m_page, "wumbleBridgeKey"));
+    // nor can the page's scripts replace it
+    EXPECT_EQ("true", evaluate(*m_page, "var k = wumbleBridgeKey; wumbleBridgeKey = 'x';"
+                                        " delete window.wumbleBridgeKey; wumbleBridgeKey === k"));
+    const size_t before = m_client.asked.size();
+    ASSERT_TRUE(evaluate(*m_page, "location.href = 'quillmoor://" + earlier + ";back';"
+                                  "setTimeout(function () { location.href = 'quillmoor://back'; }, 60);"
+                                  "setTimeout(function () { Quillmoor.stopAll(); }, 120); 1"));
+    ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
+    EXPECT_EQ(std::vector<std::string>{"quillmoor://stopAllAudio"},
+              std::vector<std::string>(m_client.asked.begin() + before, m_client.asked.end()));
 }
 
 TEST_F(WebKitBackendTest, APageGoesToAnotherAssetPageAndBack) {
@@ -192,6 +258,9 @@ TEST_F(WebKitBackendTest, AnAssetIsJudgedByThePathItReallyHas) {
     const std::string root = testAssetRoot();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     // the app also finds its downloads through the writable folder, which holds the store
+    // (a folder of this test's own: the program's store stays as it is)
+    const std::string programWritable = files->getWritablePath();
+    files->setWritablePath(testsupport::makeTempDir("writable-served"));
     const std::string writable = files->getWritablePath();
     files->addSearchPath(writable);
     std::ofstream(writable + "quillmoor_db_v1.1") << "SQLite format 3";
@@ -250,6 +319,7 @@ TEST_F(WebKitBackendTest, AnAssetIsJudgedByThePathItReallyHas) {
         }
         return kept;
     }());
+    files->setWritablePath(programWritable);
 }
 
 TEST_F(WebKitBackendTest, AMissingAssetPageFailsWithoutFinishing) {
