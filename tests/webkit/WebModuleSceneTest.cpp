@@ -4,13 +4,17 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "WebKitFixture.h"
 #include "home/HomeFixture.h"
 #include "cardgame/WumbleCardListScene.h"
 #include "home/MainScene.h"
+#include "engine/core/FileUtils.h"
 #include "store/DataTableFile.h"
+#include "support/TestEnvironment.h"
 
 namespace webkittest {
 namespace {
@@ -186,6 +190,28 @@ TEST_F(WebModuleSceneTest, AFrameInsideAModulePageGetsNothingOfTheBridge) {
     EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(cached).fileId.size() > 0);
     EXPECT_EQ(scene, m_director->getRunningScene());
     EXPECT_EQ("file:///android_asset/Web/Web_Api/index.html", m_view->getCurrentURL());
+}
+
+TEST_F(WebModuleSceneTest, AModuleWhosePageNameIsNoPlainAsciiIsToldWhoIsSignedIn) {
+    // WebKit reports such an address escaped; the page is the one it serves
+    const std::string root = testsupport::makeTempDir("named-modules");
+    engine::FileUtils::getInstance()->addSearchPath(root, true);
+    for (const std::string dir : {"Web/Web My Cards", "Web/Web_\u5c0f\u660e"}) {
+        std::filesystem::create_directories(root + dir);
+        std::ofstream(root + dir + "/index.html")
+            << "<!DOCTYPE html><script src='../common/quillmoor.js'></script><p>named</p>";
+    }
+    for (const char* dir : {"Web My Cards", "Web_\u5c0f\u660e"}) {
+        SCOPED_TRACE(dir);
+        WebViewScene* scene = WebViewScene::createWithDir(dir, false, "");
+        ASSERT_NE(nullptr, scene);
+        m_director->runWithScene(scene);
+        m_view = scene->getWebView();
+        ASSERT_NE(nullptr, page());
+        ASSERT_TRUE(waitForValue(*page(), "typeof window.quillmoorToken", "function"));
+        EXPECT_EQ(hometest::kToken, evaluate(*page(), "window.quillmoorToken()"));
+        EXPECT_NE(std::string::npos, m_view->getCurrentURL().find('%'));
+    }
 }
 
 TEST_F(WebModuleSceneTest, ACardPageFindsItsCardPlaysItsSoundHearsItEndAndGoesBack) {
