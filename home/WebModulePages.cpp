@@ -143,7 +143,8 @@ bool isServedAssetName(const std::string& escapedName) {
     size_t start = 0;
     for (;;) {
         const size_t slash = name->find('/', start);
-        const std::string segment = name->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string segment =
+            name->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (segment.empty() || segment == "." || segment == "..") {
             return false;
         }

@@ -44,9 +44,8 @@ bool hasScheme(const std::string& url, const std::string& scheme) {
         url.compare(scheme.size(), 3, "://") != 0) {
         return false;
     }
-    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-        return g_ascii_tolower(a) == g_ascii_tolower(b);
-    });
+    return std::equal(scheme.begin(), scheme.end(), url.begin(),
+                      [](char a, char b) { return g_ascii_tolower(a) == g_ascii_tolower(b); });
 }
 
 // The URL without its fragment.
@@ -465,21 +464,21 @@ std::unique_ptr<WebKitWebViewBackend> WebKitWebViewBackend::create(Options optio
                                                                      error);
                      }),
                      raw);
-    g_signal_connect(impl->view, "user-message-received",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message,
-                                    gpointer data) -> gboolean {
-                         if (g_strcmp0(webkit_user_message_get_name(message), kKeyMessage) != 0) {
-                             return FALSE;
-                         }
-                         GVariant* key = webkit_user_message_get_parameters(message);
-                         auto* self = static_cast<Impl*>(data);
-                         self->documentKey.clear();
-                         if (key != nullptr && g_variant_is_of_type(key, G_VARIANT_TYPE_STRING)) {
-                             self->documentKey = g_variant_get_string(key, nullptr);
-                         }
-                         return TRUE;
-                     }),
-                     raw);
+    g_signal_connect(
+        impl->view, "user-message-received",
+        G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer data) -> gboolean {
+            if (g_strcmp0(webkit_user_message_get_name(message), kKeyMessage) != 0) {
+                return FALSE;
+            }
+            GVariant* key = webkit_user_message_get_parameters(message);
+            auto* self = static_cast<Impl*>(data);
+            self->documentKey.clear();
+            if (key != nullptr && g_variant_is_of_type(key, G_VARIANT_TYPE_STRING)) {
+                self->documentKey = g_variant_get_string(key, nullptr);
+            }
+            return TRUE;
+        }),
+        raw);
     g_signal_connect(impl->view, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
                          engine::log(engine::LogPriority::Error, kLogTag,

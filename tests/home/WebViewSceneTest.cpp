@@ -251,18 +251,20 @@ TEST_F(WebViewSceneTest, ParametersArriveAsThePageWroteThemAndEscapedSeparatorsS
     open("Web_Month");
     m_host->failRequest(1, "x");
     // as a browser reports the page's "name:小明 a" and the like
-    command("Post,service.test/api/save.do,onSaved,onFailed,"
-            "name:%E5%B0%8F%E6%98%8E%20a,"
-            "%E5%90%8D:%e5%80%bc,"
-            "note:50%25%2C%3Bx%3Ay,"
-            "raw:100%,"
-            "half:%E5%B0,"
-            "odd:%zz%4");
+    command(
+        "Post,service.test/api/save.do,onSaved,onFailed,"
+        "name:%E5%B0%8F%E6%98%8E%20a,"
+        "%E5%90%8D:%e5%80%bc,"
+        "note:50%25%2C%3Bx%3Ay,"
+        "raw:100%,"
+        "half:%E5%B0,"
+        "odd:%zz%4");
     ASSERT_EQ(1u, m_host->requests().size());
     // the form the service reads: each decoded text encoded once
-    EXPECT_EQ("half=%25E5%25B0&name=%E5%B0%8F%E6%98%8E+a&note=50%25%2C%3Bx%3Ay&odd=%25zz%254&"
-              "raw=100%25&%E5%90%8D=%E5%80%BC",
-              m_host->requests()[0].body);
+    EXPECT_EQ(
+        "half=%25E5%25B0&name=%E5%B0%8F%E6%98%8E+a&note=50%25%2C%3Bx%3Ay&odd=%25zz%254&"
+        "raw=100%25&%E5%90%8D=%E5%80%BC",
+        m_host->requests()[0].body);
     deliver();
     ASSERT_EQ(1u, scripts().size());
     // the page finds its answer under the texts it wrote

@@ -158,9 +158,13 @@ TEST_F(WebKitBackendTest, OnlyThePageItselfCallsThroughTheInterfaceScheme) {
                   "<!DOCTYPE html><body><script src='../common/quillmoor.js'></script>"
                   "<script>window.tried = [];"
                   "addEventListener('message', function (e) { tried.push(e.data); });</script>"
-                  "<iframe src='data:text/html,<body>" + escaped + "'></iframe>"
-                  "<iframe srcdoc='" + escaped + "' sandbox='allow-scripts allow-top-navigation'>"
-                  "</iframe></body>");
+                  "<iframe src='data:text/html,<body>" +
+                      escaped +
+                      "'></iframe>"
+                      "<iframe srcdoc='" +
+                      escaped +
+                      "' sandbox='allow-scripts allow-top-navigation'>"
+                      "</iframe></body>");
     const std::string page = "file:///android_asset/Web/Test/framed.html";
     ASSERT_TRUE(open(page));
     ASSERT_TRUE(waitForValue(*m_page, "tried.length", "2"));
@@ -184,12 +188,15 @@ TEST_F(WebKitBackendTest, OnlyThePageItselfCallsThroughTheInterfaceScheme) {
     ASSERT_TRUE(open(page));
     EXPECT_NE(earlier, evaluate(*m_page, "wumbleBridgeKey"));
     // nor can the page's scripts replace it
-    EXPECT_EQ("true", evaluate(*m_page, "var k = wumbleBridgeKey; wumbleBridgeKey = 'x';"
-                                        " delete window.wumbleBridgeKey; wumbleBridgeKey === k"));
+    EXPECT_EQ("true", evaluate(*m_page,
+                               "var k = wumbleBridgeKey; wumbleBridgeKey = 'x';"
+                               " delete window.wumbleBridgeKey; wumbleBridgeKey === k"));
     const size_t before = m_client.asked.size();
-    ASSERT_TRUE(evaluate(*m_page, "location.href = 'quillmoor://" + earlier + ";back';"
-                                  "setTimeout(function () { location.href = 'quillmoor://back'; }, 60);"
-                                  "setTimeout(function () { Quillmoor.stopAll(); }, 120); 1"));
+    ASSERT_TRUE(
+        evaluate(*m_page, "location.href = 'quillmoor://" + earlier +
+                              ";back';"
+                              "setTimeout(function () { location.href = 'quillmoor://back'; }, 60);"
+                              "setTimeout(function () { Quillmoor.stopAll(); }, 120); 1"));
     ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
     EXPECT_EQ(std::vector<std::string>{"quillmoor://stopAllAudio"},
               std::vector<std::string>(m_client.asked.begin() + before, m_client.asked.end()));
@@ -281,8 +288,9 @@ TEST_F(WebKitBackendTest, AnAssetIsJudgedByThePathItReallyHas) {
     fs::create_symlink(keyStore + "/token.key", links + "key.html", error);
     fs::create_symlink(links + "plain.html", links + "alias.html", error);
 
-    EXPECT_EQ(fs::canonical(links + "plain.html").string(),
-              desktop::WebKitWebViewBackend::assetFile("file:///android_asset/Web/Test/alias.html"));
+    EXPECT_EQ(
+        fs::canonical(links + "plain.html").string(),
+        desktop::WebKitWebViewBackend::assetFile("file:///android_asset/Web/Test/alias.html"));
     for (const char* url : {
              "file:///android_asset/Web/Test/secret.html",
              "file:///android_asset/Web/Test/elsewhere/secret.txt",
@@ -308,8 +316,9 @@ TEST_F(WebKitBackendTest, AnAssetIsJudgedByThePathItReallyHas) {
     ASSERT_TRUE(open("file:///android_asset/Web/Test/reader.html"));
     ASSERT_TRUE(waitForValue(*m_page, "Object.keys(got).length", "5"));
     EXPECT_EQ("refused,refused,refused,refused,served",
-              evaluate(*m_page, "[got['secret.html'], got['elsewhere/secret.txt'], got['db.html'],"
-                                " got['../../quillmoor_db_v1.1'], got['alias.html']].join()"));
+              evaluate(*m_page,
+                       "[got['secret.html'], got['elsewhere/secret.txt'], got['db.html'],"
+                       " got['../../quillmoor_db_v1.1'], got['alias.html']].join()"));
     files->setSearchPaths([&] {
         std::vector<std::string> kept;
         for (const std::string& path : files->getSearchPaths()) {

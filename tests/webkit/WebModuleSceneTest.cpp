@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "WebKitFixture.h"
-#include "home/HomeFixture.h"
 #include "cardgame/WumbleCardListScene.h"
-#include "home/MainScene.h"
 #include "engine/core/FileUtils.h"
+#include "home/HomeFixture.h"
+#include "home/MainScene.h"
 #include "store/DataTableFile.h"
 #include "support/TestEnvironment.h"
 
@@ -35,9 +35,9 @@ protected:
                             "text/html");
         });
         m_server.Get("/attack.html", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("<!DOCTYPE html><body><script>") + frameAttempts() +
-                                "</script>",
-                            "text/html");
+            res.set_content(
+                std::string("<!DOCTYPE html><body><script>") + frameAttempts() + "</script>",
+                "text/html");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
@@ -88,9 +88,12 @@ protected:
     // the page.
     static std::string frameAttempts() {
         const std::string base = hometest::kBase;
-        return "var calls = ['quillmoor://Post," + base + "/api/framed,ok,fail,a:1',"
+        return "var calls = ['quillmoor://Post," + base +
+               "/api/framed,ok,fail,a:1',"
                "  'quillmoor://loadAudio,http://files.test/framed.mp3',"
-               "  'quillmoor://deleteAudio," + base + "/files/audio/7.mp3'];"
+               "  'quillmoor://deleteAudio," +
+               base +
+               "/files/audio/7.mp3'];"
                "var ways = [function (c) { location.href = c; },"
                "  function (c) { top.location.href = c; },"
                "  function (c) { window.open(c); }];"
@@ -136,13 +139,15 @@ TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade)
                                       "setTimeout(function () { document.body.dataset.framed = 'yes'; }, 1000); 1"));
     ASSERT_TRUE(waitForValue(*page(), "document.body.dataset.framed", "yes"));
     EXPECT_EQ(foreign, m_view->getCurrentURL());
-    ASSERT_TRUE(evaluate(*page(), std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
-                                      hometest::kBase + "/api/framed,ok,fail,a:1'; 1"));
+    ASSERT_TRUE(evaluate(*page(),
+                         std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
+                             hometest::kBase + "/api/framed,ok,fail,a:1'; 1"));
     deliver();
 
     // a service call, then leaving: only the leaving is honoured
-    ASSERT_TRUE(evaluate(*page(), std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
-                                      hometest::kBase + "/api/foreign,ok,fail,a:1;back'; 1"));
+    ASSERT_TRUE(evaluate(*page(),
+                         std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
+                             hometest::kBase + "/api/foreign,ok,fail,a:1;back'; 1"));
     ASSERT_TRUE(waitFor([&] {
         return dynamic_cast<MainScene*>(m_director->getRunningScene()) != nullptr;
     }));
@@ -169,16 +174,21 @@ TEST_F(WebModuleSceneTest, AFrameInsideAModulePageGetsNothingOfTheBridge) {
     const size_t downloads = m_host->downloads().size();
 
     // a frame of a data: URL and one of someone else's, inside the module's own page
-    std::string inline_frame;
+    std::string inlineFrame;
     for (char c : "<body><script>" + frameAttempts() + "</script>") {
-        inline_frame += c == '\'' ? std::string("%27") : c == '%' ? std::string("%25") : std::string(1, c);
+        inlineFrame += c == '\''  ? std::string("%27")
+                        : c == '%' ? std::string("%25")
+                                   : std::string(1, c);
     }
     const std::string foreign = "http://127.0.0.1:" + std::to_string(m_port) + "/attack.html";
-    ASSERT_TRUE(evaluate(*page(),
-                         "window.tried = 0; addEventListener('message', function () { ++tried; });"
-                         "['data:text/html," + inline_frame + "', '" + foreign + "'].forEach("
-                         "function (src) { var f = document.createElement('iframe'); f.src = src;"
-                         " document.body.appendChild(f); }); 1"));
+    ASSERT_TRUE(
+        evaluate(*page(),
+                 "window.tried = 0; addEventListener('message', function () { ++tried; });"
+                 "['data:text/html," +
+                     inlineFrame + "', '" + foreign +
+                     "'].forEach("
+                     "function (src) { var f = document.createElement('iframe'); f.src = src;"
+                     " document.body.appendChild(f); }); 1"));
     ASSERT_TRUE(waitForValue(*page(), "tried", "2"));
 
     // the page itself still calls the service, after every try of the frames

@@ -54,8 +54,8 @@ static gboolean makeKey(char key[33]) {
     return TRUE;
 }
 
-static void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page,
-                                  WebKitFrame* frame, gpointer data) {
+static void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                                  gpointer data) {
     (void)data;
     if (!webkit_frame_is_main_frame(frame)) {
         return;
