@@ -54,6 +54,107 @@ bool mayLeaveFolder(const std::string& path) {
     }
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Every escape decoded. A malformed one: nullopt, or kept as it stands when `lenient`.
+std::optional<std::string> percentDecoded(const std::string& text, bool lenient = false) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low < 0) {
+            if (!lenient) {
+                return std::nullopt;
+            }
+            out += text[i];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+bool isUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        unsigned minimum = 0;
+        unsigned code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, minimum = 0x80, code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, minimum = 0x800, code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, minimum = 0x10000, code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The name of an asset page (its path below the asset root) as the web view serves it:
+// decoded, and only when it names a file inside the asset folders.
+bool isServedAssetName(const std::string& escapedName) {
+    if (escapedName.find("%2F") != std::string::npos ||
+        escapedName.find("%2f") != std::string::npos) {
+        return false;
+    }
+    std::optional<std::string> name = percentDecoded(escapedName);
+    if (!name || name->empty() || name->find('\0') != std::string::npos ||
+        name->find('\\') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = name->find('/', start);
+        const std::string segment =
+            name->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == "..") {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
 // Where the path of an absolute http(s) URL starts ("" paths start at the end).
 size_t pathStart(const std::string& url) {
     const size_t scheme = url.find("://");
@@ -103,9 +204,17 @@ std::string detailPageUrl(const ModuleDirectory& module, const std::string& card
 bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl) {
     const std::string assetRoot = kAssetRoot;
     if (url.rfind(assetRoot, 0) == 0) {
-        return !mayLeaveFolder(pathPart(url, assetRoot.size()));
+        return isServedAssetName(pathPart(url, assetRoot.size()));
     }
     return isUnderService(url, serviceBaseUrl);
+}
+
+std::string decodedText(const std::string& text) {
+    if (text.find('%') == std::string::npos) {
+        return text;
+    }
+    std::optional<std::string> decoded = percentDecoded(text, true);
+    return isUtf8(*decoded) ? *decoded : text;
 }
 
 std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token) {

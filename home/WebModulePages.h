@@ -25,8 +25,14 @@ std::string indexPageUrl(const std::string& dir);
 std::string detailPageUrl(const ModuleDirectory& module, const std::string& cardId);
 
 // The app's own pages and the web service's pages: the only ones the signed-in user's token
-// and the service's address are given to.
+// and the service's address are given to. An asset page is judged by its decoded path, the
+// file the web view serves for it.
 bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl);
+
+// A text with its percent escapes decoded, as a browser reports what a page wrote ("%E5%B0%8F"
+// → "小"). A "%" that starts no escape stays as it is; when the decoded text would be no
+// UTF-8, the text stays as it came.
+std::string decodedText(const std::string& text);
 
 // The globals every trusted page is given when it has finished loading; the address and the
 // token are written as script strings, whatever they hold.

@@ -308,8 +308,12 @@ void WebViewScene::callWebService(const std::vector<std::string>& parts) {
         if (pair.size() != 2) {
             continue;
         }
-        info.key += "," + pair[0] + ":" + pair[1];
-        parameters[pair[0]] = pair[1];
+        // the browser escapes what is no plain ASCII; decoded only now, an escaped separator
+        // stays inside its name or value
+        const std::string name = webmodule::decodedText(pair[0]);
+        const std::string value = webmodule::decodedText(pair[1]);
+        info.key += "," + name + ":" + value;
+        parameters[name] = value;
     }
 
     std::shared_ptr<RequestBook> requests = m_requests;

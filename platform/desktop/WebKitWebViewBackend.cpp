@@ -3,15 +3,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "kits/KeyStore.h"
 
 namespace desktop {
 
@@ -28,6 +34,18 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 bool isAssetUrl(const std::string& url) {
     return startsWith(url, kAssetRoot);
+}
+
+// what the web process extension tells of each new document of the main frame: its key
+constexpr char kKeyMessage[] = "bridge-key";
+
+bool hasScheme(const std::string& url, const std::string& scheme) {
+    if (scheme.empty() || url.size() < scheme.size() + 3 ||
+        url.compare(scheme.size(), 3, "://") != 0) {
+        return false;
+    }
+    return std::equal(scheme.begin(), scheme.end(), url.begin(),
+                      [](char a, char b) { return g_ascii_tolower(a) == g_ascii_tolower(b); });
 }
 
 // The URL without its fragment.
@@ -61,9 +79,69 @@ std::string confinedName(const std::string& escapedPath) {
     }
 }
 
+// The path a file or folder really has (every link followed); "" when there is none.
+std::string realPath(const std::string& path) {
+    if (path.empty()) {
+        return "";
+    }
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return "";
+    }
+    std::string result = resolved;
+    free(resolved);
+    return result;
+}
+
+// `path` lies below `folder`, or is it, both real paths.
+bool isWithin(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
+// The asset folders in the order the engine searches them, each as it is named.
+std::vector<std::string> assetFolders() {
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string root = files->getResourceRoot();
+    std::vector<std::string> folders;
+    for (const std::string& searchPath : files->getSearchPaths()) {
+        const std::string folder =
+            !searchPath.empty() && searchPath.front() == '/' ? searchPath : root + searchPath;
+        folders.push_back(folder.empty() || folder.back() == '/' ? folder : folder + "/");
+    }
+    folders.push_back(root);
+    return folders;
+}
+
+// The file an asset name stands for, judged by the path it really has: inside one of the
+// asset folders, and never in the writable folder (the store's database, what was downloaded:
+// no page loads from there) or the key store, wherever a link would lead.
 std::string findAsset(const std::string& escapedPath) {
     const std::string name = confinedName(escapedPath);
-    return name.empty() ? "" : engine::FileUtils::getInstance()->fullPathForFilename(name);
+    if (name.empty()) {
+        return "";
+    }
+    const std::string writable = realPath(engine::FileUtils::getInstance()->getWritablePath());
+    const std::string keyStore = realPath(kits::KeyStore::getInstance()->getDirectory());
+    auto isPrivate = [&](const std::string& path) {
+        return isWithin(path, writable) || isWithin(path, keyStore);
+    };
+    for (const std::string& folder : assetFolders()) {
+        const std::string realFolder = realPath(folder);
+        if (realFolder.empty() || isPrivate(realFolder)) {
+            continue;
+        }
+        const std::string file = realPath(folder + name);
+        std::error_code error;
+        if (file.empty() || !isWithin(file, realFolder) || isPrivate(file) ||
+            !std::filesystem::is_regular_file(file, error)) {
+            continue;
+        }
+        return file;
+    }
+    return "";
 }
 
 std::string mimeTypeOf(const std::string& path) {
@@ -151,12 +229,18 @@ struct WebKitWebViewBackend::Impl {
     // an asset page to put in place once the failed load of it has ended
     std::string pendingAsset;
     guint idleSource = 0;
+    // the scheme of the page's calls, and the key of the main frame's document: only a
+    // call carrying it comes from the page itself
+    std::string interfaceScheme;
+    std::string documentKey;
 
     engine::Rect toContainer(const engine::Rect& rect) const;
     void placeView();
     bool loadAsset(const std::string& url);
     gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     gboolean loadFailed(const std::string& url, GError* error);
+    // A call of the page without its key ("" when it has none or not the key).
+    std::string pageCall(const std::string& url) const;
     void loadChanged(WebKitLoadEvent event);
 };
 
@@ -224,6 +308,18 @@ gboolean WebKitWebViewBackend::Impl::decidePolicy(WebKitPolicyDecision* decision
         webkit_policy_decision_use(decision);
         return TRUE;
     }
+    if (hasScheme(url, interfaceScheme)) {
+        // never loaded; a frame inside the page has no key and gets nothing
+        webkit_policy_decision_ignore(decision);
+        const std::string call = pageCall(url);
+        if (call.empty()) {
+            engine::log(engine::LogPriority::Error, kLogTag,
+                        "---------> a call without the page's key was refused");
+        } else if (client != nullptr) {
+            client->shouldStartLoading(call);
+        }
+        return TRUE;
+    }
     // the client's callback may run long and start other loads: the decision stays ours
     g_object_ref(decision);
     const bool goes = client == nullptr || client->shouldStartLoading(url);
@@ -245,6 +341,16 @@ gboolean WebKitWebViewBackend::Impl::decidePolicy(WebKitPolicyDecision* decision
     webkit_policy_decision_use(decision);
     g_object_unref(decision);
     return TRUE;
+}
+
+std::string WebKitWebViewBackend::Impl::pageCall(const std::string& url) const {
+    // "<scheme>://<key>;<calls>", as the page's bridge helper writes it
+    const size_t start = interfaceScheme.size() + 3;
+    if (documentKey.empty() || url.compare(start, documentKey.size(), documentKey) != 0 ||
+        url.size() <= start + documentKey.size() || url[start + documentKey.size()] != ';') {
+        return "";
+    }
+    return url.substr(0, start) + url.substr(start + documentKey.size() + 1);
 }
 
 gboolean WebKitWebViewBackend::Impl::loadFailed(const std::string& url, GError* error) {
@@ -358,6 +464,21 @@ std::unique_ptr<WebKitWebViewBackend> WebKitWebViewBackend::create(Options optio
                                                                      error);
                      }),
                      raw);
+    g_signal_connect(
+        impl->view, "user-message-received",
+        G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer data) -> gboolean {
+            if (g_strcmp0(webkit_user_message_get_name(message), kKeyMessage) != 0) {
+                return FALSE;
+            }
+            GVariant* key = webkit_user_message_get_parameters(message);
+            auto* self = static_cast<Impl*>(data);
+            self->documentKey.clear();
+            if (key != nullptr && g_variant_is_of_type(key, G_VARIANT_TYPE_STRING)) {
+                self->documentKey = g_variant_get_string(key, nullptr);
+            }
+            return TRUE;
+        }),
+        raw);
     g_signal_connect(impl->view, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
                          engine::log(engine::LogPriority::Error, kLogTag,
@@ -486,6 +607,10 @@ void WebKitWebViewBackend::evaluateJS(const std::string& script, ScriptResult re
             }
         },
         pending);
+}
+
+void WebKitWebViewBackend::setInterfaceScheme(const std::string& scheme) {
+    m_impl->interfaceScheme = scheme;
 }
 
 void WebKitWebViewBackend::setBounces(bool) {

@@ -21,8 +21,12 @@ namespace desktop {
 // page loads from that address is served from the same folders. Every navigation is offered
 // to the client before it happens, with the URL as WebKit reports it (WebKit parses it first:
 // "quillmoor://playAudio,http://x" arrives as "quillmoor://playAudio,http//x"); one the
-// client keeps (the interface scheme) never loads. WebKit does not say here whether the page
-// or a frame inside it navigates, so a frame's navigations are offered too.
+// client keeps never loads. WebKit does not say here whether the page or a frame inside it
+// navigates, so a frame's navigations are offered too, except those to the interface
+// scheme: each document of the main frame gets a key of its own (the global wumbleBridgeKey,
+// which no frame of another origin can read), and a navigation to the scheme reaches the
+// client only when it carries that key ("quillmoor://<key>;back" is offered as
+// "quillmoor://back"). Any other one is dropped.
 class WebKitWebViewBackend : public engine::WebViewBackend {
 public:
     struct Options {
@@ -50,8 +54,9 @@ public:
     static bool runUntil(const std::function<bool()>& done, double timeoutSeconds,
                          const std::function<void()>& eachTurn = {});
 
-    // The file an asset URL ("file:///android_asset/...") stands for; "" when there is none
-    // or the URL could leave the asset folders.
+    // The file an asset URL ("file:///android_asset/...") stands for, by the path it really
+    // has; "" when there is none, or when it lies outside the asset folders or in the
+    // writable folder or the key store.
     static std::string assetFile(const std::string& url);
 
     ~WebKitWebViewBackend() override;
@@ -64,6 +69,7 @@ public:
     void setOpacity(float opacity) override;
     void setFrame(const engine::Rect& frame) override;
     void setVisible(bool visible) override;
+    void setInterfaceScheme(const std::string& scheme) override;
     std::string shownPageUrl() const override;
 
     // The page's visible content as a PNG file; `done` tells whether it was written.

@@ -97,6 +97,15 @@ TEST_F(WebViewSceneTest, OnlyTheAppsOwnAndTheServicesPagesGetTheGlobals) {
         {"http://service.test:8080/a/../../etc/page.html", false},
         {"file:///android_asset/../data/page.html", false},
         {"file:///android_asset/Web/%2e%2e/%2e%2e/page.html", false},
+        // the decoded path is the one the web view serves
+        {"file:///android_asset/Web/Web_ABC/my%20page.html", true},
+        {"file:///android_asset/Web/Web_ABC/%E5%B0%8F%E6%98%8E.html?a=%20#x", true},
+        {"file:///android_asset/Web/Web_ABC/%2E%2E/%2e./page.html", false},
+        {"file:///android_asset/Web/Web_ABC%2F..%2F..%2Fpage.html", false},
+        {"file:///android_asset/Web/Web_ABC/%5C..%5Cpage.html", false},
+        {"file:///android_asset/Web/Web_ABC/page%00.html", false},
+        {"file:///android_asset/Web/Web_ABC/page%zz.html", false},
+        {"file:///android_asset/Web//Web_ABC/page.html", false},
         {"file:///data/data/app/files/page.html", false},
         {"file:///android_asset_other/page.html", false},
         {"about:blank", false},
@@ -235,6 +244,32 @@ TEST_F(WebViewSceneTest, PostSendsAFormAndAFailureReachesTheFailureFunction) {
     ASSERT_EQ(1u, scripts().size());
     // a text that is no JSON reaches the page as a text
     EXPECT_EQ(R"(onFailed("Posthttps://service.test/api/save.do,name:Kim,a:1", "timeout");)",
+              scripts()[0]);
+}
+
+TEST_F(WebViewSceneTest, ParametersArriveAsThePageWroteThemAndEscapedSeparatorsSplitNothing) {
+    open("Web_Month");
+    m_host->failRequest(1, "x");
+    // as a browser reports the page's "name:小明 a" and the like
+    command(
+        "Post,service.test/api/save.do,onSaved,onFailed,"
+        "name:%E5%B0%8F%E6%98%8E%20a,"
+        "%E5%90%8D:%e5%80%bc,"
+        "note:50%25%2C%3Bx%3Ay,"
+        "raw:100%,"
+        "half:%E5%B0,"
+        "odd:%zz%4");
+    ASSERT_EQ(1u, m_host->requests().size());
+    // the form the service reads: each decoded text encoded once
+    EXPECT_EQ(
+        "half=%25E5%25B0&name=%E5%B0%8F%E6%98%8E+a&note=50%25%2C%3Bx%3Ay&odd=%25zz%254&"
+        "raw=100%25&%E5%90%8D=%E5%80%BC",
+        m_host->requests()[0].body);
+    deliver();
+    ASSERT_EQ(1u, scripts().size());
+    // the page finds its answer under the texts it wrote
+    EXPECT_EQ(R"(onFailed("Posthttps://service.test/api/save.do,name:小明 a,名:值,)"
+              R"(note:50%,;x:y,raw:100%,half:%E5%B0,odd:%zz%4", "x");)",
               scripts()[0]);
 }
 

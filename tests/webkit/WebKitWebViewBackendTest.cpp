@@ -6,6 +6,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/textures/ImageSize.h"
+#include "kits/KeyStore.h"
 #include "support/TestEnvironment.h"
 
 namespace webkittest {
@@ -21,6 +22,7 @@ protected:
         m_page = desktop::WebKitWebViewBackend::create();
         ASSERT_NE(nullptr, m_page);
         m_page->setClient(&m_client);
+        m_page->setInterfaceScheme("quillmoor");
         m_page->setFrame({0, 0, 640, 480});
         m_page->setVisible(true);
     }
@@ -38,13 +40,19 @@ protected:
         return waitFor([&] { return m_client.finished.size() > before; });
     }
 
-    // A page of the test's own in the asset folders, as Web/Test/<name>.
-    static void writeTestPage(const std::string& name, const std::string& html) {
+    // An asset folder of the test's own, searched first.
+    static const std::string& testAssetRoot() {
         static const std::string root = [] {
             std::string dir = testsupport::makeTempDir("webkit-assets");
             engine::FileUtils::getInstance()->addSearchPath(dir, true);
             return dir;
         }();
+        return root;
+    }
+
+    // A page of the test's own in the asset folders, as Web/Test/<name>.
+    static void writeTestPage(const std::string& name, const std::string& html) {
+        const std::string& root = testAssetRoot();
         std::filesystem::create_directories(root + "Web/Test");
         std::ofstream(root + "Web/Test/" + name) << html;
     }
@@ -105,7 +113,9 @@ TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         const size_t before = m_client.asked.size();
-        ASSERT_TRUE(evaluate(*m_page, "location.href = " + std::string("'") + c.written + "'; 1"));
+        // as the bridge's helper writes it: the document's key first
+        ASSERT_TRUE(evaluate(*m_page, "location.href = 'quillmoor://' + wumbleBridgeKey + ';" +
+                                          c.written.substr(12) + "'; 1"));
         ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
         EXPECT_EQ(c.reported, m_client.asked.back());
         // the page stays where it is
@@ -120,6 +130,76 @@ TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
     // caught navigations finish nothing
     EXPECT_EQ("1", evaluate(*m_page, "1"));
     EXPECT_EQ(finishes, m_client.finished.size());
+}
+
+TEST_F(WebKitBackendTest, OnlyThePageItselfCallsThroughTheInterfaceScheme) {
+    // frames of another origin inside the page try every way to the scheme, then say so
+    const std::string attempts =
+        "<script>"
+        "var call = 'quillmoor://Post,http://s.test/api/framed,ok,fail,a:1';"
+        "var key = ''; try { key = parent.wumbleBridgeKey; } catch (e) { key = 'unreadable'; }"
+        "var tries = ["
+        "  function () { window.open(call); },"
+        "  function () { top.location.href = call; },"
+        "  function () { top.location.href = 'quillmoor://' + key + ';back'; },"
+        "  function () { var a = document.createElement('a'); a.href = call;"
+        "                 document.body.appendChild(a); a.click(); },"
+        "  function () { location.href = call; }];"
+        "tries.forEach(function (attempt, n) {"
+        "  setTimeout(function () { try { attempt(); } catch (e) {} }, 60 * n);"
+        "});"
+        "setTimeout(function () { parent.postMessage('tried:' + key, '*'); }, 500);"
+        "</script>";
+    std::string escaped;
+    for (char c : attempts) {
+        escaped += c == '\'' ? std::string("&#39;") : std::string(1, c);
+    }
+    writeTestPage("framed.html",
+                  "<!DOCTYPE html><body><script src='../common/quillmoor.js'></script>"
+                  "<script>window.tried = [];"
+                  "addEventListener('message', function (e) { tried.push(e.data); });</script>"
+                  "<iframe src='data:text/html,<body>" +
+                      escaped +
+                      "'></iframe>"
+                      "<iframe srcdoc='" +
+                      escaped +
+                      "' sandbox='allow-scripts allow-top-navigation'>"
+                      "</iframe></body>");
+    const std::string page = "file:///android_asset/Web/Test/framed.html";
+    ASSERT_TRUE(open(page));
+    ASSERT_TRUE(waitForValue(*m_page, "tried.length", "2"));
+    EXPECT_EQ("tried:unreadable,tried:unreadable", evaluate(*m_page, "tried.join()"));
+    // the page's own call, after all of theirs
+    ASSERT_TRUE(evaluate(*m_page, "Quillmoor.stop('http://files.test/own.mp3'); 1"));
+    ASSERT_TRUE(waitFor([&] {
+        return !m_client.asked.empty() && m_client.asked.back().rfind("quillmoor:", 0) == 0;
+    }));
+    std::vector<std::string> calls;
+    for (const std::string& url : m_client.asked) {
+        if (url.rfind("quillmoor:", 0) == 0) {
+            calls.push_back(url);
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{"quillmoor://stopAudio,http//files.test/own.mp3"}, calls);
+    EXPECT_EQ(page, evaluate(*m_page, "location.href"));
+    // the page's key is its own: an earlier document's, or none, is refused
+    const std::string earlier = *evaluate(*m_page, "wumbleBridgeKey");
+    ASSERT_EQ(32u, earlier.size());
+    ASSERT_TRUE(open(page));
+    EXPECT_NE(earlier, evaluate(*m_page, "wumbleBridgeKey"));
+    // nor can the page's scripts replace it
+    EXPECT_EQ("true", evaluate(*m_page,
+                               "var k = wumbleBridgeKey; wumbleBridgeKey = 'x';"
+                               " delete window.wumbleBridgeKey; wumbleBridgeKey === k"));
+    const size_t before = m_client.asked.size();
+    ASSERT_TRUE(
+        evaluate(*m_page, "location.href = 'quillmoor://" + earlier +
+                              ";back';"
+                              "setTimeout(function () { location.href = 'quillmoor://back'; }, 60);"
+                              "setTimeout(function () { Quillmoor.stopAll(); }, 120); 1"));
+    ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
+    EXPECT_EQ(std::vector<std::string>{"quillmoor://stopAllAudio"},
+              std::vector<std::string>(m_client.asked.begin() + before, m_client.asked.end()));
 }
 
 TEST_F(WebKitBackendTest, APageGoesToAnotherAssetPageAndBack) {
@@ -177,6 +257,78 @@ TEST_F(WebKitBackendTest, AssetAddressesStayInsideTheAssetFolders) {
          }) {
         EXPECT_EQ("", desktop::WebKitWebViewBackend::assetFile(url)) << url;
     }
+}
+
+TEST_F(WebKitBackendTest, AnAssetIsJudgedByThePathItReallyHas) {
+    namespace fs = std::filesystem;
+    writeTestPage("plain.html", "<p>plain</p>");
+    const std::string root = testAssetRoot();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    // the app also finds its downloads through the writable folder, which holds the store
+    // (a folder of this test's own: the program's store stays as it is)
+    const std::string programWritable = files->getWritablePath();
+    files->setWritablePath(testsupport::makeTempDir("writable-served"));
+    const std::string writable = files->getWritablePath();
+    files->addSearchPath(writable);
+    std::ofstream(writable + "quillmoor_db_v1.1") << "SQLite format 3";
+    std::ofstream(writable + "quillmoor_db_v1.1-wal") << "wal";
+    fs::create_directories(writable + "Web");
+    std::ofstream(writable + "Web/cover.png") << "png";
+    const std::string keyStore = kits::KeyStore::getInstance()->getDirectory();
+    fs::create_directories(keyStore);
+    std::ofstream(keyStore + "/token.key") << "key";
+    const std::string outside = testsupport::makeTempDir("outside");
+    std::ofstream(outside + "secret.txt") << "secret";
+
+    std::error_code error;
+    const std::string links = root + "Web/Test/";
+    fs::create_symlink(outside + "secret.txt", links + "secret.html", error);
+    fs::create_directory_symlink(outside, links + "elsewhere", error);
+    fs::create_symlink(writable + "quillmoor_db_v1.1", links + "db.html", error);
+    fs::create_symlink(keyStore + "/token.key", links + "key.html", error);
+    fs::create_symlink(links + "plain.html", links + "alias.html", error);
+
+    EXPECT_EQ(
+        fs::canonical(links + "plain.html").string(),
+        desktop::WebKitWebViewBackend::assetFile("file:///android_asset/Web/Test/alias.html"));
+    for (const char* url : {
+             "file:///android_asset/Web/Test/secret.html",
+             "file:///android_asset/Web/Test/elsewhere/secret.txt",
+             "file:///android_asset/Web/Test/db.html",
+             "file:///android_asset/Web/Test/key.html",
+             "file:///android_asset/quillmoor_db_v1.1",
+             "file:///android_asset/quillmoor_db_v1.1-wal",
+             "file:///android_asset/Web/cover.png",
+         }) {
+        EXPECT_EQ("", desktop::WebKitWebViewBackend::assetFile(url)) << url;
+    }
+
+    // what a page loads from its own address goes the same way
+    writeTestPage("reader.html",
+                  "<!DOCTYPE html><script>window.got = {};"
+                  "['secret.html', 'elsewhere/secret.txt', 'db.html', '../../quillmoor_db_v1.1',"
+                  " 'alias.html'].forEach(function (name) {"
+                  "  var s = document.createElement('script'); s.src = name;"
+                  "  s.onload = function () { got[name] = 'served'; };"
+                  "  s.onerror = function () { got[name] = 'refused'; };"
+                  "  document.head.appendChild(s);"
+                  "});</script>");
+    ASSERT_TRUE(open("file:///android_asset/Web/Test/reader.html"));
+    ASSERT_TRUE(waitForValue(*m_page, "Object.keys(got).length", "5"));
+    EXPECT_EQ("refused,refused,refused,refused,served",
+              evaluate(*m_page,
+                       "[got['secret.html'], got['elsewhere/secret.txt'], got['db.html'],"
+                       " got['../../quillmoor_db_v1.1'], got['alias.html']].join()"));
+    files->setSearchPaths([&] {
+        std::vector<std::string> kept;
+        for (const std::string& path : files->getSearchPaths()) {
+            if (path != writable) {
+                kept.push_back(path);
+            }
+        }
+        return kept;
+    }());
+    files->setWritablePath(programWritable);
 }
 
 TEST_F(WebKitBackendTest, AMissingAssetPageFailsWithoutFinishing) {

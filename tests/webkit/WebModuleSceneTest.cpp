@@ -4,12 +4,17 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "WebKitFixture.h"
-#include "home/HomeFixture.h"
 #include "cardgame/WumbleCardListScene.h"
+#include "engine/core/FileUtils.h"
+#include "home/HomeFixture.h"
 #include "home/MainScene.h"
+#include "store/DataTableFile.h"
+#include "support/TestEnvironment.h"
 
 namespace webkittest {
 namespace {
@@ -28,6 +33,11 @@ protected:
             ++m_served;
             res.set_content("<!DOCTYPE html><title>elsewhere</title><p>someone else's page</p>",
                             "text/html");
+        });
+        m_server.Get("/attack.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                std::string("<!DOCTYPE html><body><script>") + frameAttempts() + "</script>",
+                "text/html");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
@@ -73,6 +83,27 @@ protected:
         return false;
     }
 
+    // What a frame inside a module page tries: the service with the user's token, a
+    // download, a cached audio's removal, each on its own way to the scheme; then it tells
+    // the page.
+    static std::string frameAttempts() {
+        const std::string base = hometest::kBase;
+        return "var calls = ['quillmoor://Post," + base +
+               "/api/framed,ok,fail,a:1',"
+               "  'quillmoor://loadAudio,http://files.test/framed.mp3',"
+               "  'quillmoor://deleteAudio," +
+               base +
+               "/files/audio/7.mp3'];"
+               "var ways = [function (c) { location.href = c; },"
+               "  function (c) { top.location.href = c; },"
+               "  function (c) { window.open(c); }];"
+               "var n = 0;"
+               "calls.forEach(function (c) { ways.forEach(function (way) {"
+               "  setTimeout(function () { try { way(c); } catch (e) {} }, 40 * n++);"
+               "}); });"
+               "setTimeout(function () { parent.postMessage('tried', '*'); }, 40 * n + 300);";
+    }
+
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -108,19 +139,89 @@ TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade)
                                       "setTimeout(function () { document.body.dataset.framed = 'yes'; }, 1000); 1"));
     ASSERT_TRUE(waitForValue(*page(), "document.body.dataset.framed", "yes"));
     EXPECT_EQ(foreign, m_view->getCurrentURL());
-    ASSERT_TRUE(evaluate(*page(), std::string("location.href = 'quillmoor://Post,") + hometest::kBase +
-                                      "/api/framed,ok,fail,a:1'; 1"));
+    ASSERT_TRUE(evaluate(*page(),
+                         std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
+                             hometest::kBase + "/api/framed,ok,fail,a:1'; 1"));
     deliver();
 
     // a service call, then leaving: only the leaving is honoured
-    ASSERT_TRUE(evaluate(*page(), std::string("location.href = 'quillmoor://Post,") + hometest::kBase +
-                                      "/api/foreign,ok,fail,a:1;back'; 1"));
+    ASSERT_TRUE(evaluate(*page(),
+                         std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
+                             hometest::kBase + "/api/foreign,ok,fail,a:1;back'; 1"));
     ASSERT_TRUE(waitFor([&] {
         return dynamic_cast<MainScene*>(m_director->getRunningScene()) != nullptr;
     }));
     deliver();
     EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/foreign"));
     EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/framed"));
+}
+
+TEST_F(WebModuleSceneTest, AFrameInsideAModulePageGetsNothingOfTheBridge) {
+    const std::string cached = std::string(hometest::kBase) + "/files/audio/7.mp3";
+    m_host->serveFile(cached, "cached sound");
+    WebViewScene* scene = WebViewScene::createWithDir("Web_Api", false, "");
+    ASSERT_NE(nullptr, scene);
+    m_director->runWithScene(scene);
+    m_view = scene->getWebView();
+    ASSERT_NE(nullptr, page());
+    ASSERT_TRUE(waitForValue(*page(), "typeof window.quillmoorToken", "function"));
+    bool loaded = false;
+    scene->loadAudio(cached, [&](const DataFileInfo&) { loaded = true; });
+    ASSERT_TRUE(waitFor([&] {
+        deliver();
+        return loaded;
+    }));
+    const size_t downloads = m_host->downloads().size();
+
+    // a frame of a data: URL and one of someone else's, inside the module's own page
+    std::string inlineFrame;
+    for (char c : "<body><script>" + frameAttempts() + "</script>") {
+        inlineFrame += c == '\''  ? std::string("%27")
+                        : c == '%' ? std::string("%25")
+                                   : std::string(1, c);
+    }
+    const std::string foreign = "http://127.0.0.1:" + std::to_string(m_port) + "/attack.html";
+    ASSERT_TRUE(
+        evaluate(*page(),
+                 "window.tried = 0; addEventListener('message', function () { ++tried; });"
+                 "['data:text/html," +
+                     inlineFrame + "', '" + foreign +
+                     "'].forEach("
+                     "function (src) { var f = document.createElement('iframe'); f.src = src;"
+                     " document.body.appendChild(f); }); 1"));
+    ASSERT_TRUE(waitForValue(*page(), "tried", "2"));
+
+    // the page itself still calls the service, after every try of the frames
+    ASSERT_TRUE(evaluate(*page(), "Quillmoor.post('/api/own', {a: 1}, function () {}); 1"));
+    ASSERT_TRUE(waitFor([&] { return requested(std::string(hometest::kBase) + "/api/own"); }));
+    deliver();
+    EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/framed"));
+    EXPECT_EQ(downloads, m_host->downloads().size());
+    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(cached).fileId.size() > 0);
+    EXPECT_EQ(scene, m_director->getRunningScene());
+    EXPECT_EQ("file:///android_asset/Web/Web_Api/index.html", m_view->getCurrentURL());
+}
+
+TEST_F(WebModuleSceneTest, AModuleWhosePageNameIsNoPlainAsciiIsToldWhoIsSignedIn) {
+    // WebKit reports such an address escaped; the page is the one it serves
+    const std::string root = testsupport::makeTempDir("named-modules");
+    engine::FileUtils::getInstance()->addSearchPath(root, true);
+    for (const std::string dir : {"Web/Web My Cards", "Web/Web_\u5c0f\u660e"}) {
+        std::filesystem::create_directories(root + dir);
+        std::ofstream(root + dir + "/index.html")
+            << "<!DOCTYPE html><script src='../common/quillmoor.js'></script><p>named</p>";
+    }
+    for (const char* dir : {"Web My Cards", "Web_\u5c0f\u660e"}) {
+        SCOPED_TRACE(dir);
+        WebViewScene* scene = WebViewScene::createWithDir(dir, false, "");
+        ASSERT_NE(nullptr, scene);
+        m_director->runWithScene(scene);
+        m_view = scene->getWebView();
+        ASSERT_NE(nullptr, page());
+        ASSERT_TRUE(waitForValue(*page(), "typeof window.quillmoorToken", "function"));
+        EXPECT_EQ(hometest::kToken, evaluate(*page(), "window.quillmoorToken()"));
+        EXPECT_NE(std::string::npos, m_view->getCurrentURL().find('%'));
+    }
 }
 
 TEST_F(WebModuleSceneTest, ACardPageFindsItsCardPlaysItsSoundHearsItEndAndGoesBack) {

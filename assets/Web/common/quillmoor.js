@@ -21,7 +21,11 @@
     while (queue.length > 0 && batch[batch.length - 1].indexOf("playAudio,") !== 0) {
       batch.push(queue.shift());
     }
-    window.location.href = "quillmoor://" + batch.join(";");
+    // a web view that tells frames apart gives the page a key of its own, and takes a call
+    // only with it
+    var key = window.wumbleBridgeKey;
+    window.location.href =
+      "quillmoor://" + (typeof key === "string" && key !== "" ? key + ";" : "") + batch.join(";");
     setTimeout(sendNext, 60);
   }
 

@@ -62,6 +62,7 @@ void WebView::loadURL(const std::string& url) {
 
 void WebView::setJavascriptInterfaceScheme(const std::string& scheme) {
     m_scheme = scheme;
+    m_backend->setInterfaceScheme(scheme);
 }
 
 void WebView::setBounces(bool bounces) {

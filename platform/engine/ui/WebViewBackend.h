@@ -16,7 +16,8 @@ public:
     public:
         virtual ~Client() = default;
         // The page or a frame inside it is about to go to `url`; false keeps it where it is.
-        // A browser may not tell which of them navigates.
+        // A browser may not tell which of them navigates; a URL of the interface scheme
+        // comes only from the page.
         virtual bool shouldStartLoading(const std::string& url) = 0;
         virtual void didFinishLoading(const std::string& url) = 0;
     };
@@ -33,6 +34,9 @@ public:
     // The web view's rectangle in the scene's space.
     virtual void setFrame(const Rect& frame) = 0;
     virtual void setVisible(bool visible) = 0;
+    // The scheme (without "://") whose navigations are calls of the page to its client. A
+    // backend that shows frames inside a page takes them only from the page itself.
+    virtual void setInterfaceScheme(const std::string&) {}
     // The address of the page the view shows, its main frame's; empty when the backend
     // cannot tell, and the web view then goes by the last navigation it allowed.
     virtual std::string shownPageUrl() const { return std::string(); }
