@@ -3,12 +3,17 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestImages.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Ref.h"
+#include "engine/textures/TextureCache.h"
 
 namespace {
 
@@ -129,6 +134,47 @@ TEST_F(AssetSource, WithoutASourceTheDiskServesAgain) {
     EXPECT_EQ("from the disk", files->getStringFromFile("Login.plist"));
     EXPECT_TRUE(files->isFileExist("OnlyOnDisk.png"));
     EXPECT_FALSE(fs::exists(m_root / "cache"));
+}
+
+// The app's own pictures come through the source into a folder of the writable one, but
+// they are shipped pictures: a sheet wider than a fetched cover may be still decodes, while
+// the same picture downloaded into the writable folder is refused.
+TEST(AssetSourcePictures, ThePicturesTheSourceGivesKeepTheShippedLimits) {
+    const fs::path root = fs::temp_directory_path() /
+                          ("wumble-asset-pictures-" +
+                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    fs::create_directories(root / "writable");
+    const auto colour = [](int, int) { return enginetest::Rgba{10, 20, 30, 255}; };
+    const fs::path sheetFile = root / "sheet.png";
+    ASSERT_TRUE(enginetest::writePng(sheetFile.string(), 2100, 8, colour));
+    ASSERT_TRUE(enginetest::writePng((root / "writable" / "cover.png").string(), 2100, 8, colour));
+    std::ifstream in(sheetFile, std::ios::binary);
+    const std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    const std::string writable = files->getWritablePath();
+    files->setWritablePath((root / "writable").string());
+    files->setSearchPaths({(root / "writable").string()});
+    files->setAssetSource(
+        [&](const std::string& name) -> std::optional<std::string> {
+            return name == "Wumble/Sheet.png" ? std::optional<std::string>(sheet) : std::nullopt;
+        },
+        (root / "writable" / "asset-cache").string());
+    auto* textures = engine::TextureCache::getInstance();
+    const engine::Texture2D* shipped = textures->addImage("Wumble/Sheet.png");
+    const engine::Texture2D* fetched = textures->addImage("cover.png");
+    EXPECT_TRUE(files->isAssetSourceFile(files->fullPathForFilename("Wumble/Sheet.png")));
+    EXPECT_FALSE(files->isAssetSourceFile(files->fullPathForFilename("cover.png")));
+    textures->removeAllTextures();
+    engine::AutoreleasePool::instance().clear();
+    files->setAssetSource(nullptr, "");
+    files->setSearchPaths(searchPaths);
+    files->setWritablePath(writable);
+    fs::remove_all(root);
+    EXPECT_NE(nullptr, shipped);
+    EXPECT_EQ(nullptr, fetched);
 }
 
 }  // namespace

@@ -145,6 +145,12 @@ bool FileUtils::hasAssetSource() const {
     return static_cast<bool>(m_assetSource);
 }
 
+bool FileUtils::isAssetSourceFile(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_assetCacheFolder.empty() &&
+           fullPath.compare(0, m_assetCacheFolder.size(), m_assetCacheFolder) == 0;
+}
+
 std::string FileUtils::assetFromSource(const std::string& name) const {
     if (!isAssetName(name)) {
         return "";

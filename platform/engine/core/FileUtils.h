@@ -28,6 +28,8 @@ public:
     // A null source goes back to the disk.
     void setAssetSource(AssetSource source, const std::string& cacheFolder);
     bool hasAssetSource() const;
+    // Whether a full path is a file the asset source gave (kept in its cache folder).
+    bool isAssetSourceFile(const std::string& fullPath) const;
 
     // Ends with "/". Created on first use when missing.
     std::string getWritablePath() const;

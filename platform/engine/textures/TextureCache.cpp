@@ -18,9 +18,14 @@ TextureCache* TextureCache::getInstance() {
 namespace {
 
 // A picture in the writable folder was fetched at run time (a cover, a head picture): it
-// gets the tighter limits.
+// gets the tighter limits. The app's own pictures, which the asset source keeps in a folder
+// of the writable one, are shipped pictures.
 Image::Limits limitsFor(const std::string& fullPath) {
-    std::string writable = FileUtils::getInstance()->getWritablePath();
+    FileUtils* files = FileUtils::getInstance();
+    if (files->isAssetSourceFile(fullPath)) {
+        return Image::kShipped;
+    }
+    std::string writable = files->getWritablePath();
     if (!writable.empty() && writable.back() != '/') {
         writable += '/';
     }
