@@ -89,6 +89,12 @@ LoginScene::~LoginScene() {
     if (m_eyeListener != nullptr) {
         m_eyeListener->release();
     }
+    // a login scene that replaces this one (a sign-out while it shows) was built before this
+    // one goes, and draws its buttons from the same sheet
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running != this && dynamic_cast<LoginScene*>(running) != nullptr) {
+        return;
+    }
     TexturePacker::Login::removeSpriteFramesFromCache();
 }
 
