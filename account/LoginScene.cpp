@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "account/LoginCompletion.h"
-#include "account/PhoneNumber.h"
+#include "account/PhoneSignIn.h"
 #include "app/TexturePackerLogin.h"
 #include "base/BoundedJson.h"
 #include "engine/actions/ActionFloat.h"

@@ -1,4 +1,4 @@
-#include "account/PhoneNumber.h"
+#include "account/PhoneSignIn.h"
 
 #include <regex>
 
