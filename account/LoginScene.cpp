@@ -1,14 +1,9 @@
 #include "account/LoginScene.h"
 
-#include <rapidjson/document.h>
-
 #include <cmath>
 
 #include "account/LoginCompletion.h"
-#include "account/PhoneSignIn.h"
 #include "app/TexturePackerLogin.h"
-#include "base/BoundedJson.h"
-#include "engine/actions/ActionFloat.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
@@ -16,58 +11,14 @@
 #include "engine/touch/TouchListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
-#include "engine/ui/MenuItemFont.h"
-#include "engine/ui/MessageBox.h"
-#include "net/Http.h"
 #include "store/DataTableUser.h"
 
-std::atomic<bool> LoginScene::m_requesting{false};
-std::atomic<int> LoginScene::m_loginType{DataUserInfo::Phone};
+std::atomic<bool>& LoginScene::m_requesting = LoginCompletion::sm_requesting;
+std::atomic<int>& LoginScene::m_loginType = LoginCompletion::sm_loginType;
 float LoginScene::sm_cloudAngle = 0;
 bool LoginScene::sm_cloudRestKnown = false;
 engine::Vec2 LoginScene::sm_cloudLeftRest;
 engine::Vec2 LoginScene::sm_cloudRightRest;
-
-namespace {
-
-const engine::Color3B kCountingColor{204, 204, 204};
-const engine::Color3B kReadyColor{255, 255, 255};
-
-void tell(const std::string& message) {
-    engine::MessageBox::show(message, "");
-}
-
-// The answer's "success", "code": true/false/absent and the code text when there is one.
-struct Envelope {
-    bool parsed = false;
-    bool hasSuccess = false;
-    bool success = false;
-    bool hasCode = false;
-    std::string code;
-};
-
-Envelope readEnvelope(const std::string& body) {
-    Envelope envelope;
-    rapidjson::Document document;
-    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
-        return envelope;
-    }
-    const rapidjson::Value& root = document;
-    envelope.parsed = true;
-    auto success = root.FindMember("success");
-    if (success != root.MemberEnd()) {
-        envelope.hasSuccess = true;
-        envelope.success = success->value.IsBool() && success->value.GetBool();
-    }
-    auto code = root.FindMember("code");
-    if (code != root.MemberEnd()) {
-        envelope.hasCode = true;
-        envelope.code = code->value.IsString() ? code->value.GetString() : "";
-    }
-    return envelope;
-}
-
-}  // namespace
 
 LoginScene* LoginScene::create() {
     auto* scene = new LoginScene();
@@ -102,12 +53,7 @@ bool LoginScene::init() {
     if (!BaseScene::init()) {
         return false;
     }
-    m_requesting = false;
-    m_registerCountdown = 0;
-    m_resetCountdown = 0;
-    m_codeVerified = false;
-    m_lastCode.clear();
-    m_lastPhone.clear();
+    m_phoneSignIn.reset();
     TexturePacker::Login::addSpriteFramesToCache();
     m_panel = EntryPanel;
 
@@ -267,33 +213,7 @@ void LoginScene::loginCallBack(const std::string& answer, DataUserInfo::LoginTyp
 // ---- the phone way
 
 void LoginScene::login(engine::Ref*) {
-    if (m_requesting) {
-        return;
-    }
-    const std::string phone = m_loginPhoneField->getText();
-    const std::string password = m_loginPasswordField->getText();
-    if (phone.empty()) {
-        tell("请输入账号密码");
-        return;
-    }
-    if (password.empty()) {
-        tell("请输入密码");
-        return;
-    }
-    m_requesting = true;
-    m_loginType = DataUserInfo::Phone;
-    const Http::Parameters form{{"userMobile", phone}, {"userPwd", password}};
-    Http::Post(
-        Http::serviceBaseUrl() + "/user/jwt/access.do", &form,
-        [](Http*, std::string body) {
-            loginCallBack(body, DataUserInfo::Phone);
-            m_requesting = false;
-        },
-        [](Http*, std::string) {
-            tell("网络异常");
-            m_requesting = false;
-        },
-        false);
+    m_phoneSignIn.signIn(m_loginPhoneField->getText(), m_loginPasswordField->getText());
 }
 
 void LoginScene::phoneRegister(engine::Ref*) {
@@ -305,112 +225,22 @@ void LoginScene::forgetPassword(engine::Ref*) {
 }
 
 void LoginScene::sendConfirmedPhoneRequest(Panel panel) {
-    if (m_requesting) {
-        return;
-    }
     const bool registering = panel == RegisterPanel;
-    const std::string phone = (registering ? m_registerPhoneField : m_resetPhoneField)->getText();
-    const std::string code = (registering ? m_registerCodeField : m_resetCodeField)->getText();
-    const std::string password =
-        (registering ? m_registerPasswordField : m_resetPasswordField)->getText();
-    if (phone.empty()) {
-        tell("请输入手机号");
-        return;
-    }
-    if (!IsPhoneNumber(phone)) {
-        tell("请输入合法手机号");
-        return;
-    }
-    if (password.empty()) {
-        tell("请输入密码");
-        return;
-    }
-    if (code.empty()) {
-        tell("请输入验证码");
-        return;
-    }
-    if (!m_codeVerified || phone != m_lastPhone) {
-        tell("验证码错误");
-        return;
-    }
-    m_requesting = true;
-    if (registering) {
-        const Http::Parameters form{
-            {"authCode", phone},       {"authType", "mobile"}, {"authCredential", password},
-            {"userType", "GAME_USER"}, {"loginName", phone},   {"userMobile", phone},
-            {"userEmail", ""},         {"userName", phone},    {"userSex", "2"},
-            {"userBirthday", ""},
-        };
-        Http::Post(
-            Http::serviceBaseUrl() + "/user/auth/register.do", &form,
-            [](Http*, std::string body) {
-                m_requesting = false;
-                const Envelope envelope = readEnvelope(body);
-                if (!envelope.parsed || !envelope.hasSuccess) {
-                    return;
-                }
-                if (envelope.success) {
-                    tell("注册成功");
-                } else if (!envelope.hasCode) {
-                    tell("未知错误");
-                } else if (envelope.code == "USER_ALREADY_EXIST") {
-                    tell("手机号已注册");
-                }
-            },
-            [](Http*, std::string) { m_requesting = false; }, false);
-    } else {
-        const Http::Parameters form{{"userMobile", phone}, {"userPwd", password}};
-        Http::Post(
-            Http::serviceBaseUrl() + "/game/user/updatePwd.do", &form,
-            [](Http*, std::string body) {
-                m_requesting = false;
-                const Envelope envelope = readEnvelope(body);
-                if (!envelope.parsed || !envelope.hasSuccess) {
-                    return;
-                }
-                if (envelope.success) {
-                    tell("修改密码成功");
-                } else if (!envelope.hasCode) {
-                    tell("未知错误");
-                }
-            },
-            [](Http*, std::string) { m_requesting = false; }, false);
-    }
+    m_phoneSignIn.sendConfirmed(
+        registering ? PhoneSignIn::Form::Register : PhoneSignIn::Form::Reset,
+        (registering ? m_registerPhoneField : m_resetPhoneField)->getText(),
+        (registering ? m_registerCodeField : m_resetCodeField)->getText(),
+        (registering ? m_registerPasswordField : m_resetPasswordField)->getText());
 }
 
 void LoginScene::registerSendVerificationCode(engine::Ref*) {
-    requestCode(m_registerPhoneField, m_registerSendItem, m_registerCountdown, kRegisterTemplate);
+    m_phoneSignIn.requestCode(PhoneSignIn::Form::Register, m_registerPhoneField->getText(),
+                              m_registerSendItem);
 }
 
 void LoginScene::forgetPasswordSendVerificationCode(engine::Ref*) {
-    requestCode(m_resetPhoneField, m_resetSendItem, m_resetCountdown, kResetTemplate);
-}
-
-void LoginScene::requestCode(engine::EditBox* phoneField, engine::MenuItemFont* sendItem,
-                             int& countdown, const char* templateCode) {
-    if (countdown != 0) {
-        return;
-    }
-    const std::string phone = phoneField->getText();
-    if (!IsPhoneNumber(phone)) {
-        tell("请输入合法手机号");
-        return;
-    }
-    smssdk::SmsSdk::getCode(0, smsPhoneNumber(phone), kZone, templateCode);
-    countdown = kCountdownSeconds;
-    int* counter = &countdown;
-    runAction(engine::ActionFloat::create(
-        kCountdownSeconds, kCountdownSeconds, 0, [sendItem, counter](float value) {
-            const int seconds = static_cast<int>(value);
-            if (seconds != 0) {
-                sendItem->setString("重新发送(" + std::to_string(seconds) + ")");
-                sendItem->getLabel()->setColor(kCountingColor);
-            } else {
-                sendItem->setString("重新发送");
-                sendItem->getLabel()->setColor(kReadyColor);
-            }
-            *counter = seconds;
-        }));
+    m_phoneSignIn.requestCode(PhoneSignIn::Form::Reset, m_resetPhoneField->getText(),
+                              m_resetSendItem);
 }
 
 void LoginScene::editBoxReturn(engine::EditBox* field) {
@@ -420,37 +250,13 @@ void LoginScene::editBoxReturn(engine::EditBox* field) {
     } else if (field == m_resetCodeField) {
         phone = m_resetPhoneField->getText();
     }
-    const std::string code = field->getText();
-    if (!IsPhoneNumber(phone)) {
-        return;
-    }
-    if (code == m_lastCode && phone == m_lastPhone) {
-        return;
-    }
-    m_lastCode = code;
-    m_lastPhone = phone;
-    m_codeCommits.with([this](CodeCommits& commits) {
-        ++commits.made;
-        m_codeVerified = false;
-    });
-    smssdk::SmsSdk::commitCode(smsPhoneNumber(phone), kZone, code);
+    m_phoneSignIn.commitCode(phone, field->getText());
 }
 
 void LoginScene::onComplete(smssdk::SMSSDKActionType action, const std::string&) {
-    if (action != smssdk::kCommitVerificationCode) {
-        return;
-    }
-    m_codeCommits.with([this](CodeCommits& commits) {
-        ++commits.answered;
-        if (commits.answered == commits.made) {
-            m_codeVerified = true;
-        }
-    });
+    m_phoneSignIn.onComplete(action);
 }
 
 void LoginScene::onError(smssdk::SMSSDKActionType action, const std::string&) {
-    if (action == smssdk::kCommitVerificationCode) {
-        // counted, so that the answers after it are matched with their own commits
-        m_codeCommits.with([](CodeCommits& commits) { ++commits.answered; });
-    }
+    m_phoneSignIn.onError(action);
 }
