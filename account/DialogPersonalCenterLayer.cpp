@@ -4,10 +4,10 @@
 
 #include "account/AccountRows.h"
 #include "account/LoginScene.h"
-#include "app/UserHead.h"
 #include "app/Helpers.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TouchAnswer.h"
+#include "app/UserHead.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"

@@ -27,8 +27,8 @@ public:
     // Any thread: a sign-in answer of the web service to a request of that login type.
     static void complete(const std::string& answer, DataUserInfo::LoginType loginType);
 
-    // a phone, registration or reset request is in flight; the WeChat and Weibo way waits
-    // for it too
+    // a phone, registration or reset request is in flight: no WeChat or Weibo sign-in starts
+    // meanwhile
     static std::atomic<bool> sm_requesting;
     // how the user last started signing in: DataUserInfo::LoginType. Each request's answer
     // carries its own.

@@ -174,8 +174,7 @@ void PhoneSignIn::sendConfirmed(Form form, const std::string& phone, const std::
     }
 }
 
-void PhoneSignIn::requestCode(Form form, const std::string& phone,
-                              engine::MenuItemFont* sendItem) {
+void PhoneSignIn::requestCode(Form form, const std::string& phone, engine::MenuItemFont* sendItem) {
     int& countdown = form == Form::Register ? m_registerCountdown : m_resetCountdown;
     if (countdown != 0) {
         return;

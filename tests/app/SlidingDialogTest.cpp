@@ -38,8 +38,8 @@ private:
         if (!Layer::init()) {
             return false;
         }
-        engine::Button* button = engine::Button::create(buttonFrame, buttonFrame, "",
-                                                        engine::TextureResType::PLIST);
+        engine::Button* button =
+            engine::Button::create(buttonFrame, buttonFrame, "", engine::TextureResType::PLIST);
         return initFrame(engine::Sprite::createWithSpriteFrameName(panelFrame), button, 1.1f,
                          [this] { hide(); });
     }
