@@ -4,15 +4,13 @@
 
 #include "account/AccountRows.h"
 #include "account/LoginScene.h"
-#include "app/UserHead.h"
 #include "app/Helpers.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TouchAnswer.h"
-#include "engine/actions/ActionFloat.h"
+#include "app/UserHead.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
@@ -28,8 +26,6 @@
 
 namespace {
 
-constexpr float kShowSeconds = 0.2f;
-constexpr float kFadeOutSeconds = 0.1f;
 const engine::Color4B kOrange{198, 114, 12, 255};
 
 engine::Size halfSize(const engine::Node* node) {
@@ -87,49 +83,15 @@ bool DialogPersonalCenterLayer::init() {
     m_userInfo = DataTableUser::instance()->getActivation();
     m_closeCallBack = nullptr;
 
-    auto* director = engine::Director::getInstance();
-    const engine::Vec2 origin = director->getVisibleOrigin();
-    const engine::Size visible = director->getVisibleSize();
-    const float W = visible.width;
-    const float H = visible.height;
     m_scale = adaptation(engine::Vec2(1920, 1080));
-    const float a = m_scale;
-
-    m_backdrop = engine::DrawNode::create();
-    m_backdrop->setPosition(-(origin.x + W / 2), -(origin.y + H / 2));
-    m_backdrop->drawSolidRect(origin, engine::Vec2(origin.x + W, origin.y + H),
-                              createColor4FWithStr("#000000", 0.6f));
-    m_backdrop->setVisible(false);
-    addChild(m_backdrop);
-
-    m_saveButton =
+    engine::Button* save =
         engine::Button::create(TexturePacker::Dialog::saveButton, TexturePacker::Dialog::saveButton,
                                "", engine::TextureResType::PLIST);
-    m_panel = TexturePacker::Dialog::createPersonalCenterBackgroundSprite();
-    if (m_saveButton == nullptr || m_panel == nullptr) {
-        engine::log(engine::LogPriority::Error, "main", "------>the dialog sheet is not loaded");
-        return true;
+    if (!initFrame(TexturePacker::Dialog::createPersonalCenterBackgroundSprite(), save, 1.2f,
+                   [this] { hide(); })) {
+        return false;
     }
-    const float e = m_saveButton->getContentSize().height * a;
-    const engine::Size PS = m_panel->getContentSize();
-    m_panel->setScale((H - 3.2f * e) / PS.height);
-    m_panelShown = engine::Vec2(0, e / 2);
-    m_panelHidden = engine::Vec2(0, H - 1.6f * e);
-    m_panel->setPosition(m_panelHidden);
-    m_panel->setVisible(false);
-    addChild(m_panel);
-
-    m_saveButton->setScale(a);
-    m_saveShown = engine::Vec2(0, 1.3f * e - H / 2);
-    m_saveHidden = engine::Vec2(0, -(e / 2 + H / 2));
-    m_saveButton->setPosition(m_saveHidden);
-    m_saveButton->setVisible(false);
-    touchAnswer(
-        m_saveButton, [this](engine::Ref*) { hide(); }, a * 1.2f, a);
-    addChild(m_saveButton);
-
-    setPosition(origin.x + W / 2, origin.y + H / 2 + e / 2);
-
+    const engine::Size PS = panel()->getContentSize();
     m_margin = 0.06f * PS.width;
     buildHead();
     const float x0 = 2 * m_headHalfWidth + 1.6f * m_margin;
@@ -140,7 +102,7 @@ bool DialogPersonalCenterLayer::init() {
 }
 
 void DialogPersonalCenterLayer::buildHead() {
-    const engine::Size PS = m_panel->getContentSize();
+    const engine::Size PS = panel()->getContentSize();
     const float m = m_margin;
     m_headButton = engine::Button::create(TexturePacker::Dialog::personalHeadBackground,
                                           TexturePacker::Dialog::personalHeadBackground, "",
@@ -155,7 +117,7 @@ void DialogPersonalCenterLayer::buildHead() {
     m_headButton->setPosition(m + sw, PS.height - sh - m);
     touchAnswer(
         m_headButton, [](engine::Ref*) {}, 1.2f, 1);
-    m_panel->addChild(m_headButton);
+    panel()->addChild(m_headButton);
 
     std::string picture = "DefaultHead.png";
     const DataFileInfo file = DataTableFile::instance()->find(m_userInfo.headImg);
@@ -181,14 +143,14 @@ void DialogPersonalCenterLayer::buildHead() {
 
 engine::Vec2 DialogPersonalCenterLayer::panelPointInLayer(const engine::Vec2& point,
                                                           const engine::Vec2& panelPosition) const {
-    const engine::Size PS = m_panel->getContentSize();
-    const float scale = m_panel->getScale();
+    const engine::Size PS = panel()->getContentSize();
+    const float scale = panel()->getScale();
     return engine::Vec2(panelPosition.x + (point.x - PS.width / 2) * scale,
                         panelPosition.y + (point.y - PS.height / 2) * scale);
 }
 
 void DialogPersonalCenterLayer::buildFields(float x0) {
-    const engine::Size PS = m_panel->getContentSize();
+    const engine::Size PS = panel()->getContentSize();
     const float m = m_margin;
     const float a = m_scale;
 
@@ -207,15 +169,15 @@ void DialogPersonalCenterLayer::buildFields(float x0) {
     const float lw = halfSize(name).width;
     name->setPosition(x0 + lw, nameY);
     nameBackground->setPosition(x0 + 2 * lw + 0.6f * m + tw, nameY);
-    m_panel->addChild(name);
-    m_panel->addChild(nameBackground);
+    panel()->addChild(name);
+    panel()->addChild(nameBackground);
 
     const float birthdayY = PS.height - 1.8f * m - 3 * th;
     const float lwb = halfSize(birthday).width;
     birthday->setPosition(x0 + lwb, birthdayY);
     birthdayBackground->setPosition(x0 + 2 * lwb + 0.6f * m + tw, birthdayY);
-    m_panel->addChild(birthday);
-    m_panel->addChild(birthdayBackground);
+    panel()->addChild(birthday);
+    panel()->addChild(birthdayBackground);
 
     m_nameField = engine::EditBox::create(engine::Size(0.9f * tw * 1.6f * a, 2 * th), "Empty.png");
     if (m_nameField == nullptr) {
@@ -231,14 +193,14 @@ void DialogPersonalCenterLayer::buildFields(float x0) {
     m_nameField->setText(m_userInfo.userName);
     // the point a tenth into the name's field background, vertically centred
     const engine::Vec2 inField(nameBackground->getPositionX() - tw + 0.1f * tw, nameY);
-    m_nameShown = panelPointInLayer(inField, m_panelShown);
-    m_nameHidden = panelPointInLayer(inField, m_panelHidden);
+    m_nameShown = panelPointInLayer(inField, panelShownPosition());
+    m_nameHidden = panelPointInLayer(inField, panelHiddenPosition());
     m_nameField->setPosition(m_nameHidden);
     addChild(m_nameField);
 }
 
 void DialogPersonalCenterLayer::buildSexRow(float x0) {
-    const engine::Size PS = m_panel->getContentSize();
+    const engine::Size PS = panel()->getContentSize();
     const float m = m_margin;
     const float a = m_scale;
     engine::Sprite* probe = TexturePacker::Dialog::createTexteditBackgroundSprite();
@@ -282,7 +244,7 @@ void DialogPersonalCenterLayer::buildSexRow(float x0) {
                 refreshSexRedio(m_girlRadio, m_boyRadio);
             },
             1.2f, 1);
-        m_panel->addChild(button);
+        panel()->addChild(button);
         *choice.button = button;
         *choice.radio = radio;
     }
@@ -290,7 +252,7 @@ void DialogPersonalCenterLayer::buildSexRow(float x0) {
 }
 
 void DialogPersonalCenterLayer::buildRows() {
-    const engine::Size PS = m_panel->getContentSize();
+    const engine::Size PS = panel()->getContentSize();
     const float a = m_scale;
     engine::Sprite* box = TexturePacker::Dialog::createSettingsContentBackgroundSprite();
     if (box == nullptr) {
@@ -299,7 +261,7 @@ void DialogPersonalCenterLayer::buildRows() {
     const float cw = box->getContentSize().width / 2;
     const float ch = box->getContentSize().height / 2;
     box->setPosition(PS.width / 2, ch + PS.width / 2 - cw);
-    m_panel->addChild(box);
+    panel()->addChild(box);
     for (float y : {ch / 1.5f, 2 * ch / 1.5f}) {
         if (engine::Sprite* line = TexturePacker::Dialog::createListSpaceLineSprite()) {
             line->setPosition(cw, y);
@@ -372,31 +334,15 @@ void DialogPersonalCenterLayer::refreshSexRedio(engine::Sprite* girl, engine::Sp
 }
 
 void DialogPersonalCenterLayer::clearAllActions() {
-    for (engine::Node* node :
-         std::initializer_list<engine::Node*>{m_backdrop, m_panel, m_saveButton, m_nameField}) {
-        if (node != nullptr) {
-            node->stopAllActions();
-        }
+    SlidingDialog::clearAllActions();
+    if (m_nameField != nullptr) {
+        m_nameField->stopAllActions();
     }
 }
 
 void DialogPersonalCenterLayer::show() {
     clearAllActions();
-    if (m_panel == nullptr || m_saveButton == nullptr) {
-        return;
-    }
-    m_backdrop->setOpacity(0);
-    m_backdrop->setVisible(true);
-    engine::DrawNode* backdrop = m_backdrop;
-    m_backdrop->runAction(engine::ActionFloat::create(kShowSeconds, 0, 1, [backdrop](float value) {
-        backdrop->setOpacity(static_cast<uint8_t>(value * 255));
-    }));
-    m_panel->setVisible(true);
-    m_panel->setPosition(m_panelShown + engine::Vec2(0, 50));
-    m_panel->runAction(engine::MoveTo::create(kShowSeconds, m_panelShown));
-    m_saveButton->setVisible(true);
-    m_saveButton->setPosition(m_saveShown - engine::Vec2(0, 50));
-    m_saveButton->runAction(engine::MoveTo::create(kShowSeconds, m_saveShown));
+    slideIn();
     if (m_nameField != nullptr) {
         m_nameField->runAction(engine::MoveTo::create(kShowSeconds, m_nameShown));
     }
@@ -404,22 +350,7 @@ void DialogPersonalCenterLayer::show() {
 
 void DialogPersonalCenterLayer::hide() {
     clearAllActions();
-    if (m_panel != nullptr && m_saveButton != nullptr) {
-        engine::Node* backdrop = m_backdrop;
-        engine::Node* panel = m_panel;
-        engine::Node* save = m_saveButton;
-        m_backdrop->runAction(engine::ActionFloat::create(
-            kFadeOutSeconds, 1, 0, [backdrop, panel, save](float value) {
-                backdrop->setOpacity(static_cast<uint8_t>(value * 255));
-                if (value < 0.2f) {
-                    backdrop->setVisible(false);
-                    panel->setVisible(false);
-                    save->setVisible(false);
-                }
-            }));
-        m_panel->runAction(engine::MoveTo::create(kShowSeconds, m_panelHidden));
-        m_saveButton->runAction(engine::MoveTo::create(kShowSeconds, m_saveHidden));
-    }
+    slideOut();
     if (m_nameField != nullptr) {
         m_nameField->runAction(engine::MoveTo::create(kShowSeconds, m_nameHidden));
         m_userInfo.userName = m_nameField->getText();

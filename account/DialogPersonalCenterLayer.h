@@ -9,14 +9,14 @@
 
 namespace engine {
 class Button;
-class DrawNode;
 class EditBox;
 class Sprite;
 }  // namespace engine
 
 // The signed-in user's profile: head picture, name, birthday row, sex, and the account,
 // cache and sign-out rows. Hiding it saves a changed name or sex; sign-out returns to the
-// login scene. The owner loads the dialog sheet and places the layer.
+// login scene. A sliding dialog whose button saves; the owner loads the dialog sheet and places
+// the layer.
 class DialogPersonalCenterLayer : public PersonalCenter {
 public:
     static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
@@ -34,14 +34,12 @@ public:
     // Shows m_userInfo.userSex on the girl's and the boy's radio picture.
     void refreshSexRedio(engine::Sprite* girl, engine::Sprite* boy);
     // Stops the animations of the backdrop, the panel, the save button and the name field.
-    void clearAllActions();
+    void clearAllActions() override;
 
     // For tests and the desktop program.
     const DataUserInfo& userInfo() const { return m_userInfo; }
-    engine::DrawNode* backdrop() const { return m_backdrop; }
-    engine::Sprite* panel() const { return m_panel; }
     engine::Sprite* headPicture() const { return m_headPicture; }
-    engine::Button* saveButton() const { return m_saveButton; }
+    engine::Button* saveButton() const { return bottomButton(); }
     engine::Button* headButton() const { return m_headButton; }
     engine::EditBox* nameField() const { return m_nameField; }
     engine::Button* girlButton() const { return m_girlButton; }
@@ -68,17 +66,10 @@ private:
 
     std::function<void()> m_closeCallBack;
     DataUserInfo m_userInfo;
-    engine::DrawNode* m_backdrop = nullptr;
     float m_headHalfWidth = 0;   // sw
     float m_headHalfHeight = 0;  // sh
-    engine::Sprite* m_panel = nullptr;
     engine::Sprite* m_headPicture = nullptr;
-    engine::Button* m_saveButton = nullptr;
     engine::EditBox* m_nameField = nullptr;
-    engine::Vec2 m_panelHidden;
-    engine::Vec2 m_panelShown;
-    engine::Vec2 m_saveHidden;
-    engine::Vec2 m_saveShown;
     engine::Vec2 m_nameShown;
     engine::Vec2 m_nameHidden;
 

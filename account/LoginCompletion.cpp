@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "account/AccountRows.h"
-#include "account/LoginScene.h"
 #include "account/SignInAnswer.h"
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
@@ -18,6 +17,9 @@
 #include "engine/ui/MessageBox.h"
 #include "net/Http.h"
 #include "store/DataTableFile.h"
+
+std::atomic<bool> LoginCompletion::sm_requesting{false};
+std::atomic<int> LoginCompletion::sm_loginType{DataUserInfo::Phone};
 
 namespace {
 
@@ -89,7 +91,7 @@ void leaveForTheGame() {
 }  // namespace
 
 void LoginCompletion::startExternalSignIn(sharesdk::C2DXPlatType platform) {
-    if (LoginScene::m_requesting) {
+    if (sm_requesting) {
         return;
     }
     const auto network = getNetWorkState();
@@ -98,18 +100,18 @@ void LoginCompletion::startExternalSignIn(sharesdk::C2DXPlatType platform) {
         tell("网络异常");
         return;
     }
-    LoginScene::m_loginType = loginTypeOf(platform);
+    sm_loginType = loginTypeOf(platform);
     if (sharesdk::ShareSdk::isAuthorizedValid(platform)) {
         sharesdk::ShareSdk::cancelAuthorize(platform);
     }
-    sharesdk::ShareSdk::getUserInfo(platform, &LoginScene::getUserResultHandler);
+    sharesdk::ShareSdk::getUserInfo(platform, &externalUserAnswered);
 }
 
 void LoginCompletion::externalUserAnswered(int, sharesdk::C2DXResponseState state,
                                            sharesdk::C2DXPlatType platform,
                                            const sharesdk::Fields& userInfo) {
     if (state != sharesdk::kResponseSuccess) {
-        LoginScene::m_requesting = false;
+        sm_requesting = false;
         return;
     }
     // the engine's dictionaries live on the main thread
@@ -122,13 +124,13 @@ void LoginCompletion::externalUserAnswered(int, sharesdk::C2DXResponseState stat
             const std::string data = externalData(platform, toString(*dictionary),
                                                   sharesdk::ShareSdk::getAuthInfo(platform));
             if (data.empty()) {
-                LoginScene::m_requesting = false;
+                sm_requesting = false;
                 return;
             }
             const Http::Parameters form{{"userType", "GAME_USER"}, {"data", data}};
             // the answer is this platform's, whichever button was pressed since
             auto answered = [type = loginTypeOf(platform)](Http*, std::string body) {
-                LoginScene::loginCallBack(body, type);
+                complete(body, type);
             };
             Http::Post(
                 Http::serviceBaseUrl() + "/user/auth/" + platformWord(platform) + "/access.do",

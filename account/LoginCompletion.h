@@ -1,6 +1,7 @@
 // Any thread; scene changes are handed to the main thread.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "kits/ShareSdk.h"
@@ -25,6 +26,13 @@ public:
 
     // Any thread: a sign-in answer of the web service to a request of that login type.
     static void complete(const std::string& answer, DataUserInfo::LoginType loginType);
+
+    // a phone, registration or reset request is in flight: no WeChat or Weibo sign-in starts
+    // meanwhile
+    static std::atomic<bool> sm_requesting;
+    // how the user last started signing in: DataUserInfo::LoginType. Each request's answer
+    // carries its own.
+    static std::atomic<int> sm_loginType;
 
     LoginCompletion() = delete;
 };

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <string>
 
+#include "account/PhoneSignIn.h"
 #include "app/BaseScene.h"
-#include "base/Guarded.h"
 #include "engine/ui/EditBoxDelegate.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
@@ -25,16 +24,13 @@ class TouchListener;
 }  // namespace engine
 
 // The first scene of a user who is not signed in: WeChat, Sina Weibo or a phone number,
-// whose way leads to the sign-in, registration and password reset panels.
+// whose way leads to the sign-in, registration and password reset panels. The phone way's
+// requests, codes and countdowns are its PhoneSignIn's; the scene builds the panels and
+// hands their texts over.
 class LoginScene : public BaseScene, public smssdk::SMSSDKHandler, public engine::EditBoxDelegate {
 public:
     enum Panel : int { EntryPanel = 0, SignInPanel = 1, RegisterPanel = 2, ResetPanel = 3 };
 
-    // phone zone and the SMS templates of registration and reset
-    static constexpr const char* kZone = "86";
-    static constexpr const char* kRegisterTemplate = "10084985";
-    static constexpr const char* kResetTemplate = "10084986";
-    static constexpr int kCountdownSeconds = 60;
     static constexpr int kPhoneLength = 13;
     static constexpr int kCodeLength = 6;
     static constexpr int kPasswordLength = 16;
@@ -69,7 +65,7 @@ public:
     void loginWechat(engine::Ref* sender);
     void loginSina(engine::Ref* sender);
 
-    // the phone way
+    // the phone way, handed to the phone sign-in
     void login(engine::Ref* sender);
     void phoneRegister(engine::Ref* sender);
     void forgetPassword(engine::Ref* sender);
@@ -98,18 +94,18 @@ public:
     engine::Sprite* passwordEye() const { return m_eye; }
     engine::Label* revealLabel() const { return m_revealLabel; }
     engine::Sprite* cloud(bool left) const { return left ? m_cloudLeft : m_cloudRight; }
-    int registerCountdown() const { return m_registerCountdown; }
-    int resetCountdown() const { return m_resetCountdown; }
-    bool codeVerified() const { return m_codeVerified; }
+    int registerCountdown() const { return m_phoneSignIn.countdown(PhoneSignIn::Form::Register); }
+    int resetCountdown() const { return m_phoneSignIn.countdown(PhoneSignIn::Form::Reset); }
+    bool codeVerified() const { return m_phoneSignIn.codeVerified(); }
     // What the panel's action button runs ("登陆", "注册", "确认修改").
     engine::Button* actionButton(Panel panel) const;
     engine::Button* entryButton(int index) const { return m_entryButtons[index]; }
 
-    // a phone, registration or reset request is in flight
-    static std::atomic<bool> m_requesting;
-    // how the user last started signing in: DataUserInfo::LoginType. Each request's answer
-    // carries its own.
-    static std::atomic<int> m_loginType;
+    // a phone, registration or reset request is in flight: LoginCompletion::sm_requesting
+    static std::atomic<bool>& m_requesting;
+    // how the user last started signing in (DataUserInfo::LoginType):
+    // LoginCompletion::sm_loginType
+    static std::atomic<int>& m_loginType;
 
 protected:
     LoginScene() = default;
@@ -122,26 +118,12 @@ private:
     void addActionButton(engine::Layer* layer, Panel panel, float borderHeight,
                          const char* caption);
     void showPanel(Panel panel);
-    void requestCode(engine::EditBox* phoneField, engine::MenuItemFont* sendItem, int& countdown,
-                     const char* templateCode);
     void sendConfirmedPhoneRequest(Panel panel);
     bool onEyeTouchBegan(const engine::Vec2& location);
     void onEyeTouchEnded();
 
-    std::string m_lastCode;
-    std::string m_lastPhone;
-    // the kit has confirmed the latest commit (m_lastCode for m_lastPhone)
-    std::atomic<bool> m_codeVerified{false};
-    // The code commits made and answered. The kit answers this scene's commits one at a
-    // time in the order made, so the answer whose number is that of the latest commit is
-    // its answer; an earlier commit's answer confirms nothing.
-    struct CodeCommits {
-        std::uint64_t made = 0;
-        std::uint64_t answered = 0;
-    };
-    base::Guarded<CodeCommits> m_codeCommits;
-    int m_registerCountdown = 0;
-    int m_resetCountdown = 0;
+    // the codes, countdowns and requests of the phone way; its countdowns run on the scene
+    PhoneSignIn m_phoneSignIn{*this};
     engine::MenuItemFont* m_registerSendItem = nullptr;
     engine::MenuItemFont* m_resetSendItem = nullptr;
     engine::Layer* m_entryLayer = nullptr;

@@ -4,12 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "engine/nodes/Layer.h"
+#include "app/SlidingDialog.h"
 
-// The personal centre dialog as the scenes that show it see it. The dialog itself belongs to
-// the account module, which sits above the card game; the application entry installs its
-// creator at start-up, so the card game's home can show it without depending upward.
-class PersonalCenter : public engine::Layer {
+// The personal centre dialog as the scenes that show it see it, a sliding dialog. The dialog
+// itself belongs to the account module, which sits above the card game; the application
+// entry installs its creator at start-up, so the card game's home can show it without
+// depending upward.
+class PersonalCenter : public SlidingDialog {
 public:
     using Creator = std::function<PersonalCenter*()>;
 

@@ -3,10 +3,6 @@
 #include "app/Helpers.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TouchAnswer.h"
-#include "engine/actions/ActionFloat.h"
-#include "engine/actions/MoveTo.h"
-#include "engine/core/Director.h"
-#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/Button.h"
@@ -15,9 +11,6 @@ namespace {
 
 const engine::Color4B kTextColour(198, 114, 12, 255);
 constexpr float kRowInset = 0.06f;
-constexpr float kShowSeconds = 0.2f;
-constexpr float kFadeOutSeconds = 0.1f;
-constexpr float kSlide = 50;
 
 }  // namespace
 
@@ -35,53 +28,21 @@ bool DialogSettingsLayer::init() {
     m_soundSwitchState = false;
     m_closeCallBack = nullptr;
 
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    const engine::Vec2 origin = director->getVisibleOrigin();
-    const float W = visible.width;
-    const float H = visible.height;
     m_scale = adaptation(engine::Vec2(1920, 1080));
     const float a = m_scale;
-
-    m_backdrop = engine::DrawNode::create();
-    m_backdrop->setPosition(-(origin.x + W / 2), -(origin.y + H / 2));
-    m_backdrop->drawSolidRect(origin, engine::Vec2(origin.x + W, origin.y + H),
-                              createColor4FWithStr("#000000", 0.6f));
-    m_backdrop->setVisible(false);
-    addChild(m_backdrop);
-
-    m_panel = TexturePacker::Dialog::createSettingBackgroundSprite();
-    m_confirmButton = engine::Button::create(TexturePacker::Dialog::confirmButton,
-                                             TexturePacker::Dialog::confirmButton, "",
-                                             engine::TextureResType::PLIST);
-    engine::Sprite* box = TexturePacker::Dialog::createSettingsContentBackgroundSprite();
-    if (m_panel == nullptr || m_confirmButton == nullptr || box == nullptr) {
+    engine::Sprite* panel = TexturePacker::Dialog::createSettingBackgroundSprite();
+    engine::Button* confirm = engine::Button::create(TexturePacker::Dialog::confirmButton,
+                                                     TexturePacker::Dialog::confirmButton, "",
+                                                     engine::TextureResType::PLIST);
+    if (!initFrame(panel, confirm, 1.1f, [this] { hide(); })) {
         return false;
     }
-    const float e = m_confirmButton->getContentSize().height * a;
-
-    const engine::Size panelSize = m_panel->getContentSize();
-    const float PW = panelSize.width;
-    const float PH = panelSize.height;
-    if (PH > 0) {
-        m_panel->setScale((H - 3.2f * e) / PH);
+    engine::Sprite* box = TexturePacker::Dialog::createSettingsContentBackgroundSprite();
+    if (box == nullptr) {
+        return false;
     }
-    m_panelShown = engine::Vec2(0, e / 2);
-    m_panelHidden = engine::Vec2(0, H - 1.6f * e);
-    m_panel->setPosition(m_panelHidden);
-    m_panel->setVisible(false);
-    addChild(m_panel);
-
-    m_confirmButton->setScale(a);
-    m_confirmShown = engine::Vec2(0, 1.3f * e - H / 2);
-    m_confirmHidden = engine::Vec2(0, -(e / 2 + H / 2));
-    m_confirmButton->setPosition(m_confirmHidden);
-    m_confirmButton->setVisible(false);
-    touchAnswer(
-        m_confirmButton, [this](engine::Ref*) { hide(); }, a * 1.1f, a);
-    addChild(m_confirmButton);
-
-    setPosition(origin.x + W / 2, origin.y + H / 2 + e / 2);
+    const float PW = panel->getContentSize().width;
+    const float PH = panel->getContentSize().height;
 
     float t = 0;
     if (engine::Label* title = engine::Label::createWithTTF("设置", kFont, 16)) {
@@ -90,12 +51,12 @@ bool DialogSettingsLayer::init() {
         title->enableOutline(kTextColour, 2);
         t = title->getContentSize().height / a;
         title->setPosition(PW / 2, PH - 0.16f * PH + t / 2);
-        m_panel->addChild(title);
+        panel->addChild(title);
     }
 
     const engine::Size boxSize = box->getContentSize();
     box->setPosition(PW / 2, (PH - 0.08f * PH - t / 2) / 2);
-    m_panel->addChild(box);
+    panel->addChild(box);
     for (float third : {1.0f, 2.0f}) {
         if (engine::Sprite* line = TexturePacker::Dialog::createListSpaceLineSprite()) {
             line->setPosition(boxSize.width / 2, third * boxSize.height / 3);
@@ -166,47 +127,15 @@ void DialogSettingsLayer::toggleSoundSwitch() {
 
 void DialogSettingsLayer::show() {
     clearAllActions();
-    m_backdrop->setOpacity(0);
-    m_backdrop->setVisible(true);
-    engine::DrawNode* backdrop = m_backdrop;
-    m_backdrop->runAction(engine::ActionFloat::create(kShowSeconds, 0, 1, [backdrop](float value) {
-        backdrop->setOpacity(static_cast<uint8_t>(value * 255));
-    }));
-
-    m_panel->setVisible(true);
-    m_panel->setPosition(m_panelShown + engine::Vec2(0, kSlide));
-    m_panel->runAction(engine::MoveTo::create(kShowSeconds, m_panelShown));
-
-    m_confirmButton->setVisible(true);
-    m_confirmButton->setPosition(m_confirmShown - engine::Vec2(0, kSlide));
-    m_confirmButton->runAction(engine::MoveTo::create(kShowSeconds, m_confirmShown));
+    slideIn();
 }
 
 void DialogSettingsLayer::hide() {
     clearAllActions();
-    engine::DrawNode* backdrop = m_backdrop;
-    engine::Sprite* panel = m_panel;
-    engine::Button* confirm = m_confirmButton;
-    m_backdrop->runAction(
-        engine::ActionFloat::create(kFadeOutSeconds, 1, 0, [backdrop, panel, confirm](float value) {
-            backdrop->setOpacity(static_cast<uint8_t>(value * 255));
-            if (value < 0.2f) {
-                backdrop->setVisible(false);
-                panel->setVisible(false);
-                confirm->setVisible(false);
-            }
-        }));
-    m_panel->runAction(engine::MoveTo::create(kShowSeconds, m_panelHidden));
-    m_confirmButton->runAction(engine::MoveTo::create(kShowSeconds, m_confirmHidden));
+    slideOut();
     if (m_closeCallBack) {
         m_closeCallBack();
     }
-}
-
-void DialogSettingsLayer::clearAllActions() {
-    m_backdrop->stopAllActions();
-    m_panel->stopAllActions();
-    m_confirmButton->stopAllActions();
 }
 
 void DialogSettingsLayer::wifiConnect(engine::Ref* /*sender*/) {}

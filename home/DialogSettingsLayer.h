@@ -3,19 +3,19 @@
 
 #include <functional>
 
-#include "engine/nodes/Layer.h"
+#include "app/SlidingDialog.h"
 
 namespace engine {
 class Button;
-class DrawNode;
 class Ref;
 class Sprite;
 }  // namespace engine
 
 // The home menu's settings: a Wi-Fi row, the game sound switch and the terms row, closed
-// by its confirm button. The owner loads the dialog sheet and places the layer at the
-// centre of the visible area; it starts hidden. The switch lives only in the dialog.
-class DialogSettingsLayer : public engine::Layer {
+// by its confirm button, on the sliding dialog frame. The owner loads the dialog sheet and
+// places the layer at the centre of the visible area; it starts hidden. The switch lives only
+// in the dialog.
+class DialogSettingsLayer : public SlidingDialog {
 public:
     static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
 
@@ -27,8 +27,6 @@ public:
     void show();
     // Runs the close callback at once, while the closing animations run.
     void hide();
-    // Stops the animations of the backdrop, the panel and the confirm button.
-    void clearAllActions();
     // Attached to no row.
     void wifiConnect(engine::Ref* sender);
 
@@ -36,17 +34,13 @@ public:
 
     // For tests and the desktop program.
     bool soundSwitchState() const { return m_soundSwitchState; }
-    engine::DrawNode* backdrop() const { return m_backdrop; }
-    engine::Sprite* panel() const { return m_panel; }
-    engine::Button* confirmButton() const { return m_confirmButton; }
+    engine::Button* confirmButton() const { return bottomButton(); }
     engine::Button* wifiRow() const { return m_wifiRow; }
     engine::Button* soundRow() const { return m_soundRow; }
     engine::Button* termsRow() const { return m_termsRow; }
     engine::Sprite* soundSwitch() const { return m_soundSwitch; }
-    engine::Vec2 panelShownPosition() const { return m_panelShown; }
-    engine::Vec2 panelHiddenPosition() const { return m_panelHidden; }
-    engine::Vec2 confirmShownPosition() const { return m_confirmShown; }
-    engine::Vec2 confirmHiddenPosition() const { return m_confirmHidden; }
+    engine::Vec2 confirmShownPosition() const { return buttonShownPosition(); }
+    engine::Vec2 confirmHiddenPosition() const { return buttonHiddenPosition(); }
 
 protected:
     DialogSettingsLayer() = default;
@@ -59,13 +53,6 @@ private:
 
     std::function<void()> m_closeCallBack;
     bool m_soundSwitchState = false;
-    engine::DrawNode* m_backdrop = nullptr;
-    engine::Sprite* m_panel = nullptr;
-    engine::Button* m_confirmButton = nullptr;
-    engine::Vec2 m_panelHidden;
-    engine::Vec2 m_panelShown;
-    engine::Vec2 m_confirmHidden;
-    engine::Vec2 m_confirmShown;
 
     engine::Button* m_wifiRow = nullptr;
     engine::Button* m_soundRow = nullptr;

@@ -4,7 +4,7 @@
 
 #include "AccountFixture.h"
 #include "account/LoginScene.h"
-#include "account/PhoneNumber.h"
+#include "account/PhoneSignIn.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Sprite.h"

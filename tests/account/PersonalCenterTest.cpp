@@ -213,3 +213,15 @@ TEST_F(PersonalCenterTest, ANewHeadPictureFromAnotherThreadReplacesTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that cannot be built is none: the scenes that show it then open nothing.
+TEST_F(PersonalCenterTest, WithoutTheDialogSheetThereIsNoDialog) {
+    TexturePacker::Dialog::removeSpriteFramesFromCache();
+    EXPECT_EQ(nullptr, DialogPersonalCenterLayer::create());
+    TexturePacker::Dialog::addSpriteFramesToCache();
+    EXPECT_NE(nullptr, DialogPersonalCenterLayer::create());
+}
+
+}  // namespace

@@ -187,3 +187,17 @@ TEST_F(DialogSettingsLayerTest, TheWifiAndTermsRowsOnlyGivePressFeedback) {
 
 }  // namespace
 }  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// as the personal centre: a dialog that cannot be built is none
+TEST_F(DialogSettingsLayerTest, WithoutTheDialogSheetThereIsNoDialog) {
+    TexturePacker::Dialog::removeSpriteFramesFromCache();
+    EXPECT_EQ(nullptr, DialogSettingsLayer::create());
+    TexturePacker::Dialog::addSpriteFramesToCache();
+    EXPECT_NE(nullptr, DialogSettingsLayer::create());
+}
+
+}  // namespace
+}  // namespace hometest

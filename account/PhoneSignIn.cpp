@@ -1,0 +1,237 @@
+#include "account/PhoneSignIn.h"
+
+#include <rapidjson/document.h>
+
+#include <regex>
+
+#include "account/LoginCompletion.h"
+#include "base/BoundedJson.h"
+#include "engine/actions/ActionFloat.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Node.h"
+#include "engine/ui/MenuItemFont.h"
+#include "engine/ui/MessageBox.h"
+#include "net/Http.h"
+#include "store/DataUserInfo.h"
+
+bool IsPhoneNumber(const std::string& text) {
+    static const std::regex kPhoneNumber(R"(^(\d{2})?1\d{10}$)", std::regex::ECMAScript);
+    return std::regex_match(text, kPhoneNumber);
+}
+
+std::string smsPhoneNumber(const std::string& phone) {
+    constexpr size_t kDigits = 11;
+    return phone.size() > kDigits ? phone.substr(phone.size() - kDigits) : phone;
+}
+
+namespace {
+
+const engine::Color3B kCountingColor{204, 204, 204};
+const engine::Color3B kReadyColor{255, 255, 255};
+
+void tell(const std::string& message) {
+    engine::MessageBox::show(message, "");
+}
+
+// The answer's "success", "code": true/false/absent and the code text when there is one.
+struct Envelope {
+    bool parsed = false;
+    bool hasSuccess = false;
+    bool success = false;
+    bool hasCode = false;
+    std::string code;
+};
+
+Envelope readEnvelope(const std::string& body) {
+    Envelope envelope;
+    rapidjson::Document document;
+    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
+        return envelope;
+    }
+    const rapidjson::Value& root = document;
+    envelope.parsed = true;
+    auto success = root.FindMember("success");
+    if (success != root.MemberEnd()) {
+        envelope.hasSuccess = true;
+        envelope.success = success->value.IsBool() && success->value.GetBool();
+    }
+    auto code = root.FindMember("code");
+    if (code != root.MemberEnd()) {
+        envelope.hasCode = true;
+        envelope.code = code->value.IsString() ? code->value.GetString() : "";
+    }
+    return envelope;
+}
+
+}  // namespace
+
+PhoneSignIn::PhoneSignIn(engine::Node& countdownHost) : m_countdownHost(countdownHost) {}
+
+void PhoneSignIn::reset() {
+    LoginCompletion::sm_requesting = false;
+    m_registerCountdown = 0;
+    m_resetCountdown = 0;
+    m_codeVerified = false;
+    m_lastCode.clear();
+    m_lastPhone.clear();
+}
+
+void PhoneSignIn::signIn(const std::string& phone, const std::string& password) {
+    if (LoginCompletion::sm_requesting) {
+        return;
+    }
+    if (phone.empty()) {
+        tell("请输入账号密码");
+        return;
+    }
+    if (password.empty()) {
+        tell("请输入密码");
+        return;
+    }
+    LoginCompletion::sm_requesting = true;
+    LoginCompletion::sm_loginType = DataUserInfo::Phone;
+    const Http::Parameters form{{"userMobile", phone}, {"userPwd", password}};
+    Http::Post(
+        Http::serviceBaseUrl() + "/user/jwt/access.do", &form,
+        [](Http*, std::string body) {
+            LoginCompletion::complete(body, DataUserInfo::Phone);
+            LoginCompletion::sm_requesting = false;
+        },
+        [](Http*, std::string) {
+            tell("网络异常");
+            LoginCompletion::sm_requesting = false;
+        },
+        false);
+}
+
+void PhoneSignIn::sendConfirmed(Form form, const std::string& phone, const std::string& code,
+                                const std::string& password) {
+    if (LoginCompletion::sm_requesting) {
+        return;
+    }
+    if (phone.empty()) {
+        tell("请输入手机号");
+        return;
+    }
+    if (!IsPhoneNumber(phone)) {
+        tell("请输入合法手机号");
+        return;
+    }
+    if (password.empty()) {
+        tell("请输入密码");
+        return;
+    }
+    if (code.empty()) {
+        tell("请输入验证码");
+        return;
+    }
+    if (!m_codeVerified || phone != m_lastPhone) {
+        tell("验证码错误");
+        return;
+    }
+    LoginCompletion::sm_requesting = true;
+    if (form == Form::Register) {
+        const Http::Parameters fields{
+            {"authCode", phone},       {"authType", "mobile"}, {"authCredential", password},
+            {"userType", "GAME_USER"}, {"loginName", phone},   {"userMobile", phone},
+            {"userEmail", ""},         {"userName", phone},    {"userSex", "2"},
+            {"userBirthday", ""},
+        };
+        Http::Post(
+            Http::serviceBaseUrl() + "/user/auth/register.do", &fields,
+            [](Http*, std::string body) {
+                LoginCompletion::sm_requesting = false;
+                const Envelope envelope = readEnvelope(body);
+                if (!envelope.parsed || !envelope.hasSuccess) {
+                    return;
+                }
+                if (envelope.success) {
+                    tell("注册成功");
+                } else if (!envelope.hasCode) {
+                    tell("未知错误");
+                } else if (envelope.code == "USER_ALREADY_EXIST") {
+                    tell("手机号已注册");
+                }
+            },
+            [](Http*, std::string) { LoginCompletion::sm_requesting = false; }, false);
+    } else {
+        const Http::Parameters fields{{"userMobile", phone}, {"userPwd", password}};
+        Http::Post(
+            Http::serviceBaseUrl() + "/game/user/updatePwd.do", &fields,
+            [](Http*, std::string body) {
+                LoginCompletion::sm_requesting = false;
+                const Envelope envelope = readEnvelope(body);
+                if (!envelope.parsed || !envelope.hasSuccess) {
+                    return;
+                }
+                if (envelope.success) {
+                    tell("修改密码成功");
+                } else if (!envelope.hasCode) {
+                    tell("未知错误");
+                }
+            },
+            [](Http*, std::string) { LoginCompletion::sm_requesting = false; }, false);
+    }
+}
+
+void PhoneSignIn::requestCode(Form form, const std::string& phone, engine::MenuItemFont* sendItem) {
+    int& countdown = form == Form::Register ? m_registerCountdown : m_resetCountdown;
+    if (countdown != 0) {
+        return;
+    }
+    if (!IsPhoneNumber(phone)) {
+        tell("请输入合法手机号");
+        return;
+    }
+    smssdk::SmsSdk::getCode(0, smsPhoneNumber(phone), kZone,
+                            form == Form::Register ? kRegisterTemplate : kResetTemplate);
+    countdown = kCountdownSeconds;
+    int* counter = &countdown;
+    m_countdownHost.runAction(engine::ActionFloat::create(
+        kCountdownSeconds, kCountdownSeconds, 0, [sendItem, counter](float value) {
+            const int seconds = static_cast<int>(value);
+            if (seconds != 0) {
+                sendItem->setString("重新发送(" + std::to_string(seconds) + ")");
+                sendItem->getLabel()->setColor(kCountingColor);
+            } else {
+                sendItem->setString("重新发送");
+                sendItem->getLabel()->setColor(kReadyColor);
+            }
+            *counter = seconds;
+        }));
+}
+
+void PhoneSignIn::commitCode(const std::string& phone, const std::string& code) {
+    if (!IsPhoneNumber(phone)) {
+        return;
+    }
+    if (code == m_lastCode && phone == m_lastPhone) {
+        return;
+    }
+    m_lastCode = code;
+    m_lastPhone = phone;
+    m_codeCommits.with([this](CodeCommits& commits) {
+        ++commits.made;
+        m_codeVerified = false;
+    });
+    smssdk::SmsSdk::commitCode(smsPhoneNumber(phone), kZone, code);
+}
+
+void PhoneSignIn::onComplete(smssdk::SMSSDKActionType action) {
+    if (action != smssdk::kCommitVerificationCode) {
+        return;
+    }
+    m_codeCommits.with([this](CodeCommits& commits) {
+        ++commits.answered;
+        if (commits.answered == commits.made) {
+            m_codeVerified = true;
+        }
+    });
+}
+
+void PhoneSignIn::onError(smssdk::SMSSDKActionType action) {
+    if (action == smssdk::kCommitVerificationCode) {
+        // counted, so that the answers after it are matched with their own commits
+        m_codeCommits.with([](CodeCommits& commits) { ++commits.answered; });
+    }
+}
