@@ -4,6 +4,7 @@
 
 #include "account/AccountRows.h"
 #include "account/LoginScene.h"
+#include "app/AppFont.h"
 #include "app/Helpers.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TouchAnswer.h"
@@ -35,7 +36,7 @@ engine::Size halfSize(const engine::Node* node) {
 
 // White with an orange outline, as the dialog's field captions are.
 engine::Label* fieldLabel(const std::string& text, float scale) {
-    engine::Label* label = engine::Label::createWithTTF(text, DialogPersonalCenterLayer::kFont, 16);
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, 16);
     if (label != nullptr) {
         label->enableOutline(kOrange, 2);
         label->setScale(1 / scale);
@@ -44,8 +45,7 @@ engine::Label* fieldLabel(const std::string& text, float scale) {
 }
 
 engine::Label* rowLabel(const std::string& text, float size, float scale) {
-    engine::Label* label =
-        engine::Label::createWithTTF(text, DialogPersonalCenterLayer::kFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
     if (label != nullptr) {
         label->setTextColor(kOrange);
         label->setScale(1 / scale);

@@ -19,8 +19,6 @@ class Sprite;
 // the layer.
 class DialogPersonalCenterLayer : public PersonalCenter {
 public:
-    static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
-
     static DialogPersonalCenterLayer* create();
 
     ~DialogPersonalCenterLayer() override;

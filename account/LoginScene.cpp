@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "account/LoginCompletion.h"
+#include "app/AppFont.h"
 #include "app/Helpers.h"
 #include "app/TexturePackerLogin.h"
 #include "app/TouchAnswer.h"
@@ -50,7 +51,7 @@ struct Frame {
 };
 
 engine::Label* caption(const std::string& text, float size) {
-    return engine::Label::createWithTTF(text, LoginScene::kFont, size);
+    return engine::Label::createWithTTF(text, kFont, size);
 }
 
 // Press feedback: pressed at 1.1 times the design scale.
@@ -67,7 +68,7 @@ engine::EditBox* field(const engine::Size& size, int maxLength, engine::EditBox:
     if (box == nullptr) {
         return nullptr;
     }
-    box->setFontName(LoginScene::kFont);
+    box->setFontName(kFont);
     box->setFontSize(12);
     box->setFontColor(kTextColour);
     box->setTextHorizontalAlignment(engine::TextHAlignment::LEFT);

@@ -34,7 +34,6 @@ public:
     static constexpr int kPhoneLength = 13;
     static constexpr int kCodeLength = 6;
     static constexpr int kPasswordLength = 16;
-    static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
 
     static LoginScene* create();
     static LoginScene* CreateScene();

@@ -12,6 +12,7 @@
 #include "engine/ui/MenuItemFont.h"
 #include "engine/ui/MessageBox.h"
 #include "net/Http.h"
+#include "settings/Settings.h"
 #include "store/DataUserInfo.h"
 
 bool IsPhoneNumber(const std::string& text) {
@@ -183,8 +184,9 @@ void PhoneSignIn::requestCode(Form form, const std::string& phone, engine::MenuI
         tell("请输入合法手机号");
         return;
     }
-    smssdk::SmsSdk::getCode(0, smsPhoneNumber(phone), kZone,
-                            form == Form::Register ? kRegisterTemplate : kResetTemplate);
+    smssdk::SmsSdk::getCode(
+        0, smsPhoneNumber(phone), settings::kSmsZone,
+        form == Form::Register ? settings::kSmsRegisterTemplate : settings::kSmsResetTemplate);
     countdown = kCountdownSeconds;
     int* counter = &countdown;
     m_countdownHost.runAction(engine::ActionFloat::create(
@@ -214,7 +216,7 @@ void PhoneSignIn::commitCode(const std::string& phone, const std::string& code) 
         ++commits.made;
         m_codeVerified = false;
     });
-    smssdk::SmsSdk::commitCode(smsPhoneNumber(phone), kZone, code);
+    smssdk::SmsSdk::commitCode(smsPhoneNumber(phone), settings::kSmsZone, code);
 }
 
 void PhoneSignIn::onComplete(smssdk::SMSSDKActionType action) {

@@ -29,10 +29,6 @@ public:
     // the two forms that ask for an SMS code
     enum class Form { Register, Reset };
 
-    // phone zone and the SMS templates of registration and reset
-    static constexpr const char* kZone = "86";
-    static constexpr const char* kRegisterTemplate = "10084985";
-    static constexpr const char* kResetTemplate = "10084986";
     static constexpr int kCountdownSeconds = 60;
 
     // The countdowns run as actions of `countdownHost`, which outlives this object.

@@ -84,7 +84,7 @@ void manage(int audioId) {
     }
 }
 
-// A recorded file whose digest is not the one the service names (cut short by an older build)
+// A recorded file whose digest is not the one the service names (one cut short, say)
 // is not the audio: it is fetched again.
 bool onDevice(const DataFileInfo& file, const std::string& expectedMd5) {
     return !file.fileId.empty() && !file.fileName.empty() &&

@@ -46,7 +46,6 @@ public:
 
     // group button tags index DataCardBatchInfo::s_batchIdList
     static constexpr int kGroupButtonCount = 6;
-    static constexpr const char* kNameFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
 
     // What the home shows; for tests and the desktop program.
     engine::Button* blueButton() const { return m_blueButton; }

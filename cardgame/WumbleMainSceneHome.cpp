@@ -2,11 +2,12 @@
 // the group buttons and the reader and NFC icons. The scan flow is in WumbleMainScene.cpp.
 #include <utility>
 
-#include "app/UserHead.h"
+#include "app/AppFont.h"
 #include "app/Helpers.h"
 #include "app/PersonalCenter.h"
 #include "app/TexturePacker.h"
 #include "app/TouchAnswer.h"
+#include "app/UserHead.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCalls.h"
 #include "bridge/NFCDeviceListener.h"
@@ -147,7 +148,7 @@ void WumbleMainScene::addHead() {
         m_headButton->addChild(m_headSprite);
     }
 
-    m_nameLabel = engine::Label::createWithTTF(m_userInfo.userName, kNameFont, 16, engine::Size(),
+    m_nameLabel = engine::Label::createWithTTF(m_userInfo.userName, kFont, 16, engine::Size(),
                                                engine::TextHAlignment::LEFT);
     if (m_nameLabel != nullptr) {
         m_nameLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -308,7 +309,7 @@ void WumbleMainScene::onPersonalCenterClosed() {
     m_enabled = true;
     const DataUserInfo user = DataTableUser::instance()->getActivation();
     if (m_nameLabel != nullptr) {
-        m_nameLabel->setTTFFont(kNameFont, 16);
+        m_nameLabel->setTTFFont(kFont, 16);
         m_nameLabel->setString(user.userName);
     }
     updateUserInfo();

@@ -148,7 +148,7 @@ void WumbleUpdateScene::tryUpdate() {
     const bool stored = !flag.key.empty();
     m_earlierCheckCompleted = keyValues->get(sm_checkCompletedKey).getBooleanValue();
     if (flag.getBooleanValue() && !m_earlierCheckCompleted) {
-        // a check completed before its own key was kept: the flag tells, until it is cleared
+        // the update flag set means a completed check only until it is cleared: the key keeps it
         keyValues->set(DataKeyValueInfo(sm_checkCompletedKey, true, now));
         m_earlierCheckCompleted = true;
     }

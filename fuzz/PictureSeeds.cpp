@@ -1,6 +1,6 @@
 // Writes the picture targets' seed inputs into a folder, one subfolder a target: pictures of
 // every PNG colour type and depth and of every JPEG colour space, and the cover that
-// declared 8192 x 4096 (small on disk, 128 MB decoded) that the engine now refuses. They are
+// declared 8192 x 4096 (small on disk, 128 MB decoded) that the engine refuses. They are
 // made by the build, as the app's artwork is, rather than kept in the tree.
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,6 @@
 #include "home/DialogSettingsLayer.h"
 
+#include "app/AppFont.h"
 #include "app/Helpers.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TouchAnswer.h"

@@ -17,8 +17,6 @@ class Sprite;
 // in the dialog.
 class DialogSettingsLayer : public SlidingDialog {
 public:
-    static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
-
     static DialogSettingsLayer* create();
 
     ~DialogSettingsLayer() override;

@@ -1,11 +1,12 @@
 #include "home/MainScene.h"
 
-#include "app/UserHead.h"
+#include "app/AppFont.h"
 #include "app/Helpers.h"
 #include "app/PersonalCenter.h"
 #include "app/TexturePackerDialog.h"
 #include "app/TexturePackerMain.h"
 #include "app/TouchAnswer.h"
+#include "app/UserHead.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/Label.h"

@@ -23,7 +23,6 @@ class Sprite;
 // opened from it returns to a new one.
 class MainScene : public BaseScene {
 public:
-    static constexpr const char* kFont = "fonts/HuaKangFangYuanTIW7-GB_0.ttf";
     static constexpr int kIconCount = 12;
     // the icon that opens the card game's catalogue update instead of a module
     static constexpr int kCardGameIcon = 11;

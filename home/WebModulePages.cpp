@@ -8,6 +8,7 @@
 
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
+#include "engine/text/Utf8.h"
 #include "net/UrlOrigin.h"
 #include "store/DataCardBatchInfo.h"
 
@@ -89,43 +90,6 @@ std::optional<std::string> percentDecoded(const std::string& text, bool lenient 
         i += 2;
     }
     return out;
-}
-
-bool isUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        unsigned minimum = 0;
-        unsigned code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, minimum = 0x80, code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, minimum = 0x800, code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, minimum = 0x10000, code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // The name of an asset page (its path below the asset root) as the web view serves it:
@@ -214,7 +178,7 @@ std::string decodedText(const std::string& text) {
         return text;
     }
     std::optional<std::string> decoded = percentDecoded(text, true);
-    return isUtf8(*decoded) ? *decoded : text;
+    return engine::isWellFormedUtf8(*decoded) ? *decoded : text;
 }
 
 std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token) {

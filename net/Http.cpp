@@ -256,7 +256,7 @@ bool Http::storeAnswer(const std::string& key, const std::string& answer) {
     if (!stored.id.empty()) {
         return cache->update(record);
     }
-    // rows left doubled by an older build would hide the key for good: start afresh
+    // find answers nothing while two rows hold the key, which would hide it for good: start afresh
     cache->remove(key);
     return cache->insert(record);
 }

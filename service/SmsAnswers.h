@@ -5,6 +5,7 @@
 
 #include "service/Envelope.h"
 #include "service/SmsCodes.h"
+#include "settings/Settings.h"
 
 namespace service {
 
@@ -12,8 +13,8 @@ namespace service {
 inline constexpr const char* kCodeSmsNotConfirmed = "SMS_CODE_NOT_CONFIRMED";
 
 // The SMS templates the app sends its codes with: a registration's and a password reset's.
-inline constexpr const char* kRegistrationTemplate = "10084985";
-inline constexpr const char* kPasswordResetTemplate = "10084986";
+inline constexpr const char* kRegistrationTemplate = settings::kSmsRegisterTemplate;
+inline constexpr const char* kPasswordResetTemplate = settings::kSmsResetTemplate;
 
 // Runs `answer` only for a request whose "userMobile" confirmed an SMS code sent with
 // `templateCode` in the last ten minutes; a successful answer uses the confirmation up, in

@@ -23,7 +23,7 @@ constexpr const char* kSynchronous = "PRAGMA synchronous=NORMAL";
 namespace fs = std::filesystem;
 
 // The data folder and the store's files are the app's alone, as a phone's private storage is;
-// a folder or file an older build left open to others is closed again.
+// a folder or file found open to others is closed again.
 void makePrivate(const std::string& databasePath) {
     std::error_code ignored;
     const fs::path file(databasePath);

@@ -2,67 +2,24 @@
 
 #include <cstdint>
 
+#include "engine/text/Utf8.h"
+
 namespace jni {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
 bool isSurrogate(char32_t value) {
     return value >= 0xD800 && value <= 0xDFFF;
 }
 
-// Decodes one sequence at `at`, moving past it. With `allowSurrogates` an encoded
-// surrogate is given back as is (modified UTF-8 carries them); otherwise it is malformed.
-// With `allowOverlongNul` the two-byte C0 80 reads as NUL.
-char32_t decodeOne(const std::string& text, size_t& at, bool allowSurrogates,
-                   bool allowOverlongNul) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    int length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        ++at;  // a continuation byte without a lead, or F8..FF
-        return kReplacement;
-    }
-    // A truncated sequence is replaced once and the bytes read so far are consumed, so the
-    // byte that broke it starts the next sequence.
-    size_t next = at + 1;
-    for (int i = 1; i < length; ++i, ++next) {
-        if (next >= text.size() || !isContinuation(static_cast<unsigned char>(text[next]))) {
-            at = next;
-            return kReplacement;
-        }
-        value = (value << 6) | (static_cast<unsigned char>(text[next]) & 0x3F);
-    }
-    at = next;
-    if (allowOverlongNul && length == 2 && value == 0) {
-        return 0;
-    }
-    if (value < minimum || value > 0x10FFFF || (isSurrogate(value) && !allowSurrogates)) {
-        return kReplacement;
-    }
-    return value;
+// Decodes one sequence at `at`, moving past it; `forms` names what reads as a character
+// beyond well-formed UTF-8.
+char32_t decodeOne(const std::string& text, size_t& at, engine::Utf8Forms forms) {
+    const engine::Utf8Decoded character = engine::decodeUtf8(text, at, forms);
+    at += character.length;
+    return character.codePoint;
 }
 
 void appendUtf16(std::u16string& out, char32_t value) {
@@ -117,7 +74,7 @@ std::u16string utf8ToUtf16(const std::string& text) {
     out.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
-        appendUtf16(out, decodeOne(text, at, false, false));
+        appendUtf16(out, decodeOne(text, at, {}));
     }
     return out;
 }
@@ -133,7 +90,7 @@ std::string modifiedUtf8ToUtf8(const std::string& text) {
     std::u32string units;  // UTF-16 units, as modified UTF-8 carries them
     size_t at = 0;
     while (at < text.size()) {
-        const char32_t value = decodeOne(text, at, true, true);
+        const char32_t value = decodeOne(text, at, {.surrogates = true, .overlongNul = true});
         if (value >= 0x10000) {
             units.push_back(kReplacement);  // four-byte forms are not modified UTF-8
         } else {

@@ -276,7 +276,7 @@ TEST_F(CardAudioPlay, AFileOtherThanItsDigestSaysIsNotPlayedAndFetchedAgain) {
     EXPECT_EQ(std::vector<std::string>{file.fileName}, played());
 }
 
-// A file an older build recorded cut short is not played but fetched again.
+// A recorded file cut short (its digest is not the service's) is not played but fetched again.
 TEST_F(CardAudioPlay, ARecordedFileOfAnotherDigestIsFetchedAgainBeforeItPlays) {
     const std::string whole = scantest::wavBytes(scantest::kAudioSeconds);
     const std::string stale = recordFile("files/a0.mp3");

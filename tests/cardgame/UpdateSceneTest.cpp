@@ -640,8 +640,8 @@ TEST_F(UpdateSceneTest, AMergeWhoseCommitFailsFailsTheCheckAndLeavesNothingOpen)
     database->exec("DROP TRIGGER test_trap");
 }
 
-// Only a device that never completed a check waits, whatever cards it holds; a check an older
-// build completed counts.
+// Only a device that never completed a check waits, whatever cards it holds; the update flag
+// set without the completion key counts as a completed check.
 TEST_F(UpdateSceneTest, OnlyADeviceThatNeverCompletedACheckWaitsAfterAFailure) {
     struct {
         const char* what;

@@ -147,4 +147,24 @@ TEST_F(EditBoxes, ATapFocusesTheBoxAndTheKeyboardTypesIntoIt) {
     EXPECT_EQ(8u, m_delegate.events.size());
 }
 
+// Malformed bytes are one character each broken sequence, and never pass for what an
+// overlong form of them would spell.
+TEST_F(EditBoxes, MalformedTextCountsOneCharacterASequenceAndPassesNoFilter) {
+    EditBox* box = makeBox(EditBox::InputMode::SINGLE_LINE, 3);
+    box->setText(
+        "a\xC0\xAF\xE4\xBD"
+        "bc");  // overlong "/", cut-short CJK
+    EXPECT_EQ("a\xC0\xAF\xE4\xBD", box->getText());
+    box->deleteBackward();
+    EXPECT_EQ("a\xC0\xAF", box->getText());
+
+    // an overlong "1", a surrogate and a lead past U+10FFFF, between digits
+    EditBox* digits = makeBox(EditBox::InputMode::NUMERIC, 13);
+    digits->insertText(
+        "4\xE0\x80\xB1"
+        "2\xED\xA0\x80"
+        "3\xF5\x80\x80\x80");
+    EXPECT_EQ("423", digits->getText());
+}
+
 }  // namespace

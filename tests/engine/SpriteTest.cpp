@@ -16,7 +16,7 @@
 namespace {
 
 void writePicture(const std::string& path, uint32_t width, uint32_t height) {
-    // a whole picture now that sprites decode what they show
+    // a whole picture: sprites decode what they show
     enginetest::writeSolidPng(path, static_cast<int>(width), static_cast<int>(height),
                               {200, 40, 40, 255});
 }

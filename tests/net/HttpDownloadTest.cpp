@@ -357,7 +357,7 @@ TEST_F(HttpDownload, AFileOfAnotherDigestThanTheServiceNamesCountsAsFailed) {
     EXPECT_EQ(2u, m_successes.size());
 }
 
-// A record an older build made of a file that is not the one the service names is not served.
+// A record of a file that is not the one the service names (one cut short) is not served.
 TEST_F(HttpDownload, ARecordedFileOfAnotherDigestIsFetchedAgain) {
     const std::string url = "http://files.test/card/b.mp3";
     m_host->serveFile(url, "cut");

@@ -273,8 +273,8 @@ std::map<std::string, std::string> decodeForm(const std::string& text) {
     return fields;
 }
 
-// No name or value can add or cut a field on the wire; the cache key stays the plain text, so
-// answers stored before are still found.
+// No name or value can add or cut a field on the wire; the cache key stays the plain text, which
+// is what stored answers are kept under.
 TEST_F(HttpRequest, NamesAndValuesAreEscapedOnTheWireButNotInTheCacheKey) {
     const Http::Parameters form{{"userMobile", "13800000000"},
                                 {"userPwd", "x&userMobile=13800138000"},

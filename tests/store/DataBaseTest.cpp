@@ -80,7 +80,7 @@ TEST_F(DataBaseTest, FailedQueryAnswersTheRowsGatheredSoFar) {
 }
 
 // Private storage: the folder is the app's alone and so are the database and its journals, for a
-// new file and for one an older build left readable by all.
+// new file and for one found readable by all.
 TEST_F(DataBaseTest, TheDataFolderAndTheStoresFilesAreTheAppsAlone) {
     namespace fs = std::filesystem;
     const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
@@ -122,7 +122,7 @@ TEST_F(DataBaseTest, OlderFileWithoutIndexesOpensUnchangedAndGainsThem) {
     std::string dir = testsupport::makeTempDir("older");
     engine::FileUtils::getInstance()->setWritablePath(dir);
     ASSERT_TRUE(DataBase::instance()->init());
-    // a file as an earlier build left it: the table alone, in the default journal mode
+    // a file that holds the table alone, without indexes, in the default journal mode
     ASSERT_TRUE(DataBase::instance()->exec("PRAGMA journal_mode=DELETE"));
     ASSERT_TRUE(DataBase::instance()->exec(
         "CREATE TABLE table_card(id TEXT PRIMARY KEY NOT NULL, batchId TEXT NOT NULL, rfid "

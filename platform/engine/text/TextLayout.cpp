@@ -2,26 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/text/Utf8.h"
+
 namespace engine {
 
 namespace {
 
 // The code point whose UTF-8 sequence starts at `at`.
 uint32_t codePointAt(const std::string& text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    auto next = [&](size_t i) {
-        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) & 0x3Fu : 0u;
-    };
-    if (lead < 0x80) {
-        return lead;
-    }
-    if (lead < 0xE0) {
-        return ((lead & 0x1Fu) << 6) | next(1);
-    }
-    if (lead < 0xF0) {
-        return ((lead & 0x0Fu) << 12) | (next(1) << 6) | next(2);
-    }
-    return ((lead & 0x07u) << 18) | (next(1) << 12) | (next(2) << 6) | next(3);
+    return decodeUtf8(text, at).codePoint;
 }
 
 bool isWide(uint32_t c) {

@@ -2,41 +2,70 @@
 
 namespace engine {
 
+namespace {
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0u) == 0x80u;
+}
+
+}  // namespace
+
+Utf8Decoded decodeUtf8(std::string_view text, size_t at, Utf8Forms forms) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return {lead, 1, true};
+    }
+    size_t length = 0;
+    uint32_t value = 0;
+    uint32_t minimum = 0;
+    if ((lead & 0xE0u) == 0xC0u) {
+        length = 2;
+        value = lead & 0x1Fu;
+        minimum = 0x80;
+    } else if ((lead & 0xF0u) == 0xE0u) {
+        length = 3;
+        value = lead & 0x0Fu;
+        minimum = 0x800;
+    } else if ((lead & 0xF8u) == 0xF0u) {
+        length = 4;
+        value = lead & 0x07u;
+        minimum = 0x10000;
+    } else {
+        return {kReplacementCharacter, 1, false};
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size() || !isContinuation(static_cast<unsigned char>(text[at + i]))) {
+            return {kReplacementCharacter, i, false};
+        }
+        value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+    }
+    if (forms.overlongNul && length == 2 && value == 0) {
+        return {0, 2, true};
+    }
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < minimum || value > 0x10FFFF || (surrogate && !forms.surrogates)) {
+        return {kReplacementCharacter, length, false};
+    }
+    return {value, length, true};
+}
+
+bool isWellFormedUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Decoded character = decodeUtf8(text, at);
+        if (!character.wellFormed) {
+            return false;
+        }
+        at += character.length;
+    }
+    return true;
+}
+
 std::vector<Utf8Character> splitUtf8(const std::string& text) {
     std::vector<Utf8Character> characters;
-    size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        size_t length = 1;
-        uint32_t codePoint = lead;
-        if (lead >= 0xF0 && lead < 0xF8) {
-            length = 4;
-            codePoint = lead & 0x07u;
-        } else if (lead >= 0xE0) {
-            length = lead < 0xF0 ? 3 : 1;
-            codePoint = lead & 0x0Fu;
-        } else if (lead >= 0xC2) {
-            length = 2;
-            codePoint = lead & 0x1Fu;
-        } else if (lead >= 0x80) {
-            length = 1;
-            codePoint = 0xFFFD;
-        }
-        bool valid = length == 1 ? lead < 0x80 : at + length <= text.size();
-        for (size_t i = 1; valid && i < length; ++i) {
-            const auto next = static_cast<unsigned char>(text[at + i]);
-            if ((next & 0xC0u) != 0x80u) {
-                valid = false;
-            } else {
-                codePoint = (codePoint << 6) | (next & 0x3Fu);
-            }
-        }
-        if (!valid) {
-            length = 1;
-            codePoint = 0xFFFD;
-        }
-        characters.push_back({codePoint, text.substr(at, length)});
-        at += length;
+    for (size_t at = 0; at < text.size();) {
+        const Utf8Decoded character = decodeUtf8(text, at);
+        characters.push_back({character.codePoint, text.substr(at, character.length)});
+        at += character.length;
     }
     return characters;
 }

@@ -153,7 +153,7 @@ bool plausible(const FrameData& data) {
            withinTexture(std::fabs(data.offset.x)) && withinTexture(std::fabs(data.offset.y));
 }
 
-// Sheets of the older flat layout (format 0) and of the text layouts (formats 1 to 3).
+// Sheets of the flat layout (format 0) and of the text layouts (formats 1 to 3).
 std::optional<FrameData> readFrame(plist_t description) {
     FrameData data;
     if (plist_t rect = member(description, "textureRect")) {
