@@ -7,16 +7,12 @@
 #include "app/SlidingDialog.h"
 
 // The personal centre dialog as the scenes that show it see it, a sliding dialog. The dialog
-// itself belongs to the account module, which sits above the card game; the application
-// entry installs its creator at start-up, so the card game's home can show it without
-// depending upward.
+// itself belongs to the account module, which sits above the card game; the app's routes
+// (AppRoutes) make it, so the card game's home can show it without depending upward.
 class PersonalCenter : public SlidingDialog {
 public:
-    using Creator = std::function<PersonalCenter*()>;
-
-    // Replaces any creator installed before; an empty one removes it.
-    static void setCreator(Creator creator);
-    // A new dialog, initialised and hidden; null when no creator is installed or init fails.
+    // A new dialog from the app's routes, initialised and hidden; null when no routes are
+    // installed or init fails.
     static PersonalCenter* create();
 
     // Opens and closes the dialog with their animations; hide also saves an edited profile.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/AppOrientation.h"
+#include "app/AppRoutes.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -22,9 +23,6 @@ std::list<Http*> WumbleCardListScrollView::sm_invalidDownloadList;
 std::mutex WumbleCardListScrollView::sm_downloadMutex;
 
 namespace {
-
-// set and read on the main thread only
-WumbleCardListScrollView::CardPageCreator g_cardPageCreator;
 
 // A touch that moves this far between down and up is a drag.
 constexpr float kDragDistance = 2;
@@ -87,10 +85,6 @@ WumbleCardListScrollView* WumbleCardListScrollView::createWithSize(const engine:
         return nullptr;
     }
     return grid->initWithSize(size, groupId) ? grid : nullptr;
-}
-
-void WumbleCardListScrollView::setCardPageCreator(CardPageCreator creator) {
-    g_cardPageCreator = std::move(creator);
 }
 
 WumbleCardListScrollView::~WumbleCardListScrollView() {
@@ -313,16 +307,13 @@ void WumbleCardListScrollView::onTouched(int index) {
         setAppOrientation(true);
     }
     cancelDownloadImage();
-    engine::Scene* page = g_cardPageCreator ? g_cardPageCreator(m_groupId, firstGroup, cardId)
-                                            : nullptr;
-    if (page == nullptr) {
+    // the page is the web module's, above the card game: the app's routes open it
+    if (!AppRoutes::current().openCardPage(m_groupId, firstGroup, cardId)) {
         engine::log(engine::LogPriority::Error, "main", "---------> no page for card " + cardId);
         if (firstGroup) {
             setAppOrientation(false);  // the list stays, in landscape
         }
-        return;
     }
-    engine::Director::getInstance()->replaceScene(page);
 }
 
 engine::Sprite* WumbleCardListScrollView::cardPicture(size_t index) const {

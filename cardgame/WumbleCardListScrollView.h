@@ -27,10 +27,6 @@ class Sprite;
 class WumbleCardListScrollView : public engine::ScrollView {
 public:
     using CoverCallback = std::function<void(const DataFileInfo& file)>;
-    // Makes the web module scene of a card: the group as directory, whether it shows in
-    // portrait, the card id. The module sits above the card game; launch installs it.
-    using CardPageCreator =
-        std::function<engine::Scene*(const std::string& dir, bool portrait, const std::string& cardId)>;
 
     static constexpr int sm_columns = 6;
     static constexpr const char* kPlaceholder = "Wumble/LoadCard.png";
@@ -40,7 +36,6 @@ public:
 
     static WumbleCardListScrollView* createWithSize(const engine::Size& size,
                                                     const std::string& groupId);
-    static void setCardPageCreator(CardPageCreator creator);
 
     ~WumbleCardListScrollView() override;
     void onEnter() override;

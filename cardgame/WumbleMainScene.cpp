@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "app/AppRoutes.h"
 #include "app/Helpers.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCalls.h"
@@ -52,7 +53,6 @@ constexpr unsigned char kClearMarks = 4;
 constexpr double kReaderSpacingSeconds = 1.0;
 
 // set and read on the main thread only
-std::function<void()> g_webAudioStopper;
 std::function<long()> g_random;
 // read on host threads too: a reader frame is stamped where it arrives
 std::mutex g_clockMutex;
@@ -93,10 +93,6 @@ bool onDevice(const DataFileInfo& file, const std::string& expectedMd5) {
 }
 
 }  // namespace
-
-void WumbleMainScene::setWebAudioStopper(std::function<void()> stopper) {
-    g_webAudioStopper = std::move(stopper);
-}
 
 void WumbleMainScene::setClock(std::function<double()> clock) {
     auto shared =
@@ -387,9 +383,8 @@ void WumbleMainScene::onAudioDownloadFailed(std::uint64_t download) {
 }
 
 void WumbleMainScene::stopWebAudio() {
-    if (g_webAudioStopper) {
-        g_webAudioStopper();
-    }
+    // the web module sits above the card game: the app's routes reach it
+    AppRoutes::current().stopWebModuleAudio();
 }
 
 void WumbleMainScene::playOfflineTips(bool managed) {

@@ -88,9 +88,6 @@ public:
     // Whether the card reader is connected, as last reported.
     static bool readerConnected() { return sm_blueState; }
 
-    // What stops the web modules' audio before a card's audio plays. The web module scene
-    // sits above the card game, so whoever builds the app installs its stopper here.
-    static void setWebAudioStopper(std::function<void()> stopper);
     // Seconds since the epoch with a microsecond fraction; the system clock unless set. Read
     // on host threads too.
     static void setClock(std::function<double()> clock);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
+#include "app/AppRoutes.h"
 #include "host/TestHost.h"
 #include "net/Http.h"
 #include "store/DataBase.h"
@@ -26,7 +27,7 @@ void setUpOnce() {
     DataTableWebServiceDataCache::instance()->init();
     Http::setServiceBaseUrl(kBase);
     Http::setClock([] { return 1'700'000'000L; });
-    Http::setLoginSceneCreator(nullptr);
+    AppRoutes::install(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
+#include "app/AppRoutes.h"
 #include "bridge/PhoneStateListener.h"
 #include "bridge/PlayManager.h"
 #include "cardgame/WumbleMainScene.h"
@@ -40,7 +41,7 @@ void ScanFlowSetup::setUp() {
 
     Http::setServiceBaseUrl(kBase);
     Http::setClock([] { return 1'700'000'000L; });
-    Http::setLoginSceneCreator(nullptr);
+    AppRoutes::install(nullptr);
     host::TestHost& testHost = FuzzHarness::beginInput();
     WumbleMainScene::registerScanListeners();
     testHost.fireAndWait(host::natives::kNetStateChange, {1});

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
+#include "app/AppRoutes.h"
 #include "app/Helpers.h"
 #include "bridge/PhoneStateListener.h"
 #include "bridge/PlayManager.h"
@@ -44,7 +45,7 @@ void setUpOnce() {
     DataTableWebServiceDataCache::instance()->init();
     Http::setServiceBaseUrl(kBase);
     Http::setClock([] { return 1'700'000'000L; });
-    Http::setLoginSceneCreator(nullptr);
+    AppRoutes::install(nullptr);
     host::TestHost& testHost = FuzzHarness::beginInput();
     testHost.fireAndWait(host::natives::kNetStateChange, {1});
     PhoneStateListener::report(PhoneStateListener::PhoneIdle);

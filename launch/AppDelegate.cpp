@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
-#include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
 #include "bridge/HostCallbacks.h"
-#include "cardgame/WumbleCardListScrollView.h"
-#include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
-#include "home/WebViewScene.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
 #include "net/DownloadSweep.h"
@@ -71,6 +67,12 @@ engine::Scene* firstScene() {
 
 }  // namespace
 
+AppDelegate::~AppDelegate() {
+    if (AppRoutes::installed() == &m_routes) {
+        AppRoutes::install(nullptr);
+    }
+}
+
 float AppDelegate::contentScaleForFrameHeight(float frameHeight) {
     if (frameHeight > kMediumResolution.height) {
         return scaleOver(kLargeResolution);
@@ -123,20 +125,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     hostcallbacks::registerAll();
     Http::registerHostCallbacks();
 
-    // a card's audio silences the web modules first
-    WumbleMainScene::setWebAudioStopper(&WebViewScene::_stopAllAudio);
-    // a card of the card list opens its page in the group's web module
-    WumbleCardListScrollView::setCardPageCreator(
-        [](const std::string& dir, bool portrait, const std::string& cardId) -> engine::Scene* {
-            return WebViewScene::createWithDir(dir, portrait, cardId);
-        });
-
-    // the card game's home shows the personal centre without depending on the account module
-    PersonalCenter::setCreator(
-        []() -> PersonalCenter* { return DialogPersonalCenterLayer::create(); });
-
-    // a rejected token brings the user back to sign-in
-    Http::setLoginSceneCreator([] { return LoginScene::CreateScene(); });
+    // the lower libraries open the login scene, a card's page and the personal centre and
+    // silence the web modules through these
+    AppRoutes::install(&m_routes);
 
     if (engine::Scene* scene = firstScene()) {
         director->runWithScene(scene);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "engine/core/Application.h"
+#include "launch/LaunchRoutes.h"
 
-// The application entry: configures the view, registers the sign-in kits and opens
-// the first scene (the login scene when nobody is signed in, else the update scene).
+// The application entry: configures the view, registers the sign-in kits, installs the app's
+// routes (for as long as it lives) and opens the first scene (the login scene when nobody is
+// signed in, else the update scene).
 class AppDelegate : public engine::Application {
 public:
     // The design resolution that every scene is laid out in.
@@ -15,7 +17,8 @@ public:
     static float contentScaleForFrameHeight(float frameHeight);
 
     AppDelegate() = default;
-    ~AppDelegate() override = default;
+    // Removes the routes it installed.
+    ~AppDelegate() override;
 
     void initGLContextAttrs() override;
     // Always answers true.
@@ -23,4 +26,7 @@ public:
     // Only drawing and scheduled updates stop; nothing is saved or released.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+private:
+    LaunchRoutes m_routes;
 };

@@ -132,6 +132,9 @@ bool PhoneApp::start(const std::string& dataFolder, engine::FileUtils::AssetSour
     }
     engine::Director* director = engine::Director::getInstance();
     director->setMainThread();
+    // host callbacks still hand work over while the app is stopped (a card laid on the phone):
+    // none of it is this app's
+    director->getScheduler()->discardMainThreadFunctions();
 
     auto* files = engine::FileUtils::getInstance();
     files->setWritablePath(dataFolder);

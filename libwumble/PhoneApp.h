@@ -24,6 +24,7 @@ public:
     // Runs the application's launch (its first scene) in a frame of width x height pixels.
     // Every asset comes from `assets`; the store, downloads and the asset cache live in
     // `dataFolder`. False (and nothing started) when the app runs already or the frame is empty.
+    // What host callbacks handed to the main thread while the app was stopped never runs.
     static bool start(const std::string& dataFolder, engine::FileUtils::AssetSource assets,
                       int width, int height, float density);
     // The surface's new size, as on a rotation: the view and the design resolution follow.

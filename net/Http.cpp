@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "app/AppRoutes.h"
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
 #include "bridge/HostCalls.h"
@@ -30,11 +31,6 @@ namespace {
 base::Guarded<std::string>& serviceBase() {
     static auto* url = new base::Guarded<std::string>(settings::kServiceBaseUrl);
     return *url;
-}
-
-base::Guarded<Http::SceneCreator>& loginSceneCreator() {
-    static auto* creator = new base::Guarded<Http::SceneCreator>;
-    return *creator;
 }
 
 base::Guarded<std::function<long()>>& clockFunction() {
@@ -71,10 +67,6 @@ void Http::setServiceBaseUrl(const std::string& url) {
 
 std::string Http::serviceBaseUrl() {
     return serviceBase().get();
-}
-
-void Http::setLoginSceneCreator(SceneCreator creator) {
-    loginSceneCreator().set(std::move(creator));
 }
 
 void Http::setClock(std::function<long()> clock) {
@@ -264,12 +256,5 @@ bool Http::storeAnswer(const std::string& key, const std::string& answer) {
 void Http::signOut() {
     DataTableUser::instance()->logout();
     token.set("");
-    SceneCreator creator = loginSceneCreator().get();
-    if (!creator) {
-        engine::log(engine::LogPriority::Error, "main", "---------> no login scene to show");
-        return;
-    }
-    if (engine::Scene* scene = creator()) {
-        engine::Director::getInstance()->replaceScene(scene);
-    }
+    AppRoutes::current().openLoginScene();
 }

@@ -11,10 +11,6 @@
 #include "store/DataFileInfo.h"
 #include "store/DataWebServiceDataCacheInfo.h"
 
-namespace engine {
-class Scene;
-}
-
 // One web-service request or one file download, with its callbacks. An object
 // lives until its last callback has returned and is then reclaimed: callers never
 // keep the pointer beyond their callbacks.
@@ -26,7 +22,6 @@ public:
     using DownloadSuccessCallBack = std::function<void(Http*, DataFileInfo)>;
     using DownloadFinalCallBack = std::function<void(Http*, DataFileInfo)>;
     using DownloadProgressCallBack = std::function<void(Http*, DataFileInfo, long, long)>;
-    using SceneCreator = std::function<engine::Scene*()>;
 
     // An answer younger than this is served from the cache.
     static constexpr long kCacheLifetimeSeconds = 86400;
@@ -85,9 +80,6 @@ public:
     // The web service's base URL: the build setting unless the program sets another.
     static void setServiceBaseUrl(const std::string& url);
     static std::string serviceBaseUrl();
-
-    // What replaces the running scene when the service rejects the token.
-    static void setLoginSceneCreator(SceneCreator creator);
 
     // Seconds since the Unix epoch: the C library clock unless set (tests).
     static void setClock(std::function<long()> clock);

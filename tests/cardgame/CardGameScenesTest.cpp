@@ -40,6 +40,7 @@
 #include "store/DataTableUser.h"
 #include "support/FreshTables.h"
 #include "../engine/TestImages.h"
+#include "support/FakeAppRoutes.h"
 
 namespace {
 
@@ -74,7 +75,6 @@ protected:
         engine::Director::getInstance()->end();
         engine::Director::getInstance()->runFrames(1);
         net::WorkerThreads::waitUntilIdle();
-        WumbleCardListScrollView::setCardPageCreator(nullptr);
         host::installHost(nullptr);
         engine::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
     }
@@ -139,6 +139,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    testsupport::FakeAppRoutes m_routes;
     std::shared_ptr<host::TestHost> m_host;
     std::vector<std::string> m_searchPaths;
 };
@@ -278,11 +279,11 @@ private:
 };
 
 TEST_F(CardGameScenesTest, WhileThePersonalCentreIsOpenTheHomesButtonsDoNothing) {
-    PersonalCenter::setCreator([] { return FakePersonalCenter::create(); });
+    m_routes.personalCenter = [] { return FakePersonalCenter::create(); };
     DataUserInfo user("u1", "Ann", "ann", 1, "", "head-1", "tok", DataUserInfo::Phone, true);
     ASSERT_TRUE(DataTableUser::instance()->insert(user));
     auto* home = show(WumbleMainScene::create());
-    PersonalCenter::setCreator(nullptr);
+    m_routes.personalCenter = nullptr;
     auto* dialog = dynamic_cast<FakePersonalCenter*>(home->personalCenter());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getParent(), home);
@@ -358,11 +359,11 @@ TEST_F(CardGameScenesTest, TapsOpenTheCardUnderTheirStartAndDragsOrGapsOpenNothi
     cards("animal", 7);
     cards("ABC", 7);
     std::vector<std::string> opened;
-    WumbleCardListScrollView::setCardPageCreator(
-        [&opened](const std::string& dir, bool portrait, const std::string& cardId) {
-            opened.push_back(dir + "/" + (portrait ? "portrait" : "landscape") + "/" + cardId);
-            return WumbleMainScene::create();  // any scene stands in for the module
-        });
+    m_routes.cardPage = [&opened](const std::string& dir, bool portrait,
+                                  const std::string& cardId) -> engine::Scene* {
+        opened.push_back(dir + "/" + (portrait ? "portrait" : "landscape") + "/" + cardId);
+        return WumbleMainScene::create();  // any scene stands in for the module
+    };
     for (const char* group : {"ABC", "animal"}) {
         auto* list = show(WumbleCardListScene::createScene(group));
         ASSERT_NE(list, nullptr);

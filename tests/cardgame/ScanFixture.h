@@ -34,6 +34,7 @@
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FreshTables.h"
+#include "support/FakeAppRoutes.h"
 
 namespace scantest {
 
@@ -131,10 +132,10 @@ protected:
         WumbleMainScene::resetScanState();
         WumbleMainScene::setClock([this] { return m_now.load(); });
         WumbleMainScene::setRandomSource(nullptr);
-        WumbleMainScene::setWebAudioStopper([this] {
+        m_routes.webModuleAudioStopped = [this] {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_startsWhenWebAudioStopped.push_back(m_backend->started().size());
-        });
+        };
         WumbleMainScene::registerScanListeners();
 
         setConnectivity(1);
@@ -152,7 +153,6 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         WumbleMainScene::setClock(nullptr);
         WumbleMainScene::setRandomSource(nullptr);
-        WumbleMainScene::setWebAudioStopper(nullptr);
         host::installHost(nullptr);
     }
 
@@ -297,6 +297,7 @@ protected:
         return m_startsWhenWebAudioStopped;
     }
 
+    testsupport::FakeAppRoutes m_routes;
     std::shared_ptr<host::TestHost> m_host;
     std::shared_ptr<RecordingBackend> m_backend;
     std::atomic<double> m_now{kStart};

@@ -28,6 +28,22 @@ TEST(Scheduler, FunctionsFromOtherThreadsRunOnTheMainThreadInOrder) {
     EXPECT_TRUE(allOnMain);
 }
 
+TEST(Scheduler, DiscardedFunctionsNeverRunAndLaterOnesDo) {
+    auto* director = engine::Director::getInstance();
+    std::vector<int> ran;
+    std::thread worker([&] {
+        director->getScheduler()->performFunctionInMainThread([&] { ran.push_back(1); });
+        director->getScheduler()->performFunctionInMainThread([&] { ran.push_back(2); });
+    });
+    worker.join();
+    director->getScheduler()->discardMainThreadFunctions();
+    EXPECT_EQ(0u, director->getScheduler()->pendingMainThreadFunctions());
+    director->getScheduler()->performFunctionInMainThread([&] { ran.push_back(3); });
+    director->mainLoop();
+    director->mainLoop();
+    EXPECT_EQ((std::vector<int>{3}), ran);
+}
+
 TEST(Scheduler, TimerRunsOnceAfterItsDelayAndUpdatesEveryFrame) {
     auto* director = engine::Director::getInstance();
     int target = 0;

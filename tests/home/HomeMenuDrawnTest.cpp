@@ -37,8 +37,9 @@ std::vector<uint32_t> pixelsUnder(const engine::CairoRenderer& renderer, const e
 }
 
 TEST_F(HomeMenuDrawnTest, AfterThePersonalCentreClosesTheMenuDrawsEveryButton) {
-    PersonalCenter::setCreator(
-        []() -> PersonalCenter* { return DialogPersonalCenterLayer::create(); });
+    m_routes.personalCenter = []() -> PersonalCenter* {
+        return DialogPersonalCenterLayer::create();
+    };
     struct Case {
         const char* name;
         bool overAMenu;  // a menu opened while one shows, as the desktop program's "home" does

@@ -11,6 +11,7 @@
 #include "engine/textures/SpriteFrameCache.h"
 #include "home/MainScene.h"
 #include "store/DataUserInfo.h"
+#include "support/FakeAppRoutes.h"
 
 namespace hometest {
 
@@ -46,10 +47,10 @@ protected:
         HomeTest::SetUp();
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setSearchPaths({files->getWritablePath(), assetgen::kAppAssetsDir});
-        PersonalCenter::setCreator([this]() -> PersonalCenter* {
+        m_routes.personalCenter = [this]() -> PersonalCenter* {
             m_center = FakePersonalCenter::create();
             return m_center;
-        });
+        };
         m_user = DataUserInfo("u-1", "小明", "13800138000", 1, "", "head-1", kToken,
                               DataUserInfo::Phone, true);
         ASSERT_TRUE(DataTableUser::instance()->insert(m_user));
@@ -70,7 +71,6 @@ protected:
             engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
         }
         HomeTest::TearDown();
-        PersonalCenter::setCreator(nullptr);
     }
 
     // Director::end lets the view go with the scenes.
@@ -116,6 +116,7 @@ protected:
     }
 
     DataUserInfo m_user;
+    testsupport::FakeAppRoutes m_routes;
     FakePersonalCenter* m_center = nullptr;
 };
 

@@ -29,6 +29,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
 
 namespace {
@@ -103,7 +104,7 @@ protected:
         hostcallbacks::registerAll();
         Http::registerHostCallbacks();
         Http::setServiceBaseUrl(m_service->baseUrl());
-        Http::setLoginSceneCreator([]() -> engine::Scene* { return LoginScene::create(); });
+        m_routes.loginScene = []() -> engine::Scene* { return LoginScene::create(); };
         Http::token.set("");
 
         ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
@@ -116,7 +117,6 @@ protected:
         net::WorkerThreads::waitUntilIdle();
         engine::Director::getInstance()->end();
         m_service->stop();
-        Http::setLoginSceneCreator(nullptr);
     }
 
     std::string url(const std::string& path) const { return m_service->baseUrl() + path; }
@@ -154,6 +154,7 @@ protected:
         return {};
     }
 
+    testsupport::FakeAppRoutes m_routes;
     std::unique_ptr<service::LocalService> m_service;
 };
 

@@ -37,6 +37,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FakeAppRoutes.h"
 
 namespace {
 
@@ -94,16 +95,15 @@ protected:
             return desktop::WebKitWebViewBackend::create();
         });
         // as the application entry wires the card list to the modules
-        WumbleCardListScrollView::setCardPageCreator(
-            [](const std::string& dir, bool portrait, const std::string& cardId) -> engine::Scene* {
-                return WebViewScene::createWithDir(dir, portrait, cardId);
-            });
+        m_routes.cardPage = [](const std::string& dir, bool portrait,
+                               const std::string& cardId) -> engine::Scene* {
+            return WebViewScene::createWithDir(dir, portrait, cardId);
+        };
         signIn();
     }
 
     void TearDown() override {
         m_director->end();
-        WumbleCardListScrollView::setCardPageCreator(nullptr);
         WumbleUpdateScene::s_cardList.clear();
         engine::WebView::setBackendFactory(nullptr);
         PlayManager::StopAll();
@@ -202,6 +202,7 @@ protected:
     }
 
     engine::Director* m_director = engine::Director::getInstance();
+    testsupport::FakeAppRoutes m_routes;
     std::unique_ptr<service::LocalService> m_service;
     std::shared_ptr<host::DesktopHost> m_host;
     std::shared_ptr<engine::HeadlessAudioBackend> m_audio;
@@ -259,7 +260,6 @@ TEST_F(WebModuleFlow, ACardPageFromTheCardListFindsItsCardPlaysItsSoundAndGoesBa
 }
 
 TEST_F(WebModuleFlow, AModuleFromTheHomeMenuPlaysACardAndGoesBackToANewHomeMenu) {
-    PersonalCenter::setCreator(nullptr);
     MainScene* menu = MainScene::create();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Http::token.get(), m_token);

@@ -319,9 +319,8 @@ protected:
         return local.start();
     }
 
-    // Launches the app against the local service and signs in through the phone panel until
-    // the card game's home shows.
-    void signInToHome(service::LocalService& local, const Picture& home, const Picture& update) {
+    // Launches the app against the local service and signs in through the phone panel.
+    void signIn(service::LocalService& local) {
         jnitest::callVoid("org/quillmoor/jnitest/Host", "forward",
                           "(Ljava/lang/String;Ljava/lang/String;)V",
                           jnitest::asciiText("https://service.wumble.invalid").get(),
@@ -340,7 +339,11 @@ protected:
         tap(480, 341);  // the password field
         type(local.samplePassword());
         tap(480, 473);  // 登陆
+    }
 
+    // The same, until the card game's home shows.
+    void signInToHome(service::LocalService& local, const Picture& home, const Picture& update) {
+        ASSERT_NO_FATAL_FAILURE(signIn(local));
         const long limit = kWidth * kHeight / 20;
         long offHome = -1;
         const bool reached = framesUntil([&] {
@@ -484,6 +487,32 @@ TEST_F(PhoneApp, SigningInReachesTheHomeAndACardPlaysItsAudio) {
     EXPECT_GE(countCalls("AppActivity.pauseAudio"), 1);
     jnitest::callVoid(kActivity, "resume", "()V");
     EXPECT_GE(countCalls("AppActivity.resumeAudio"), 1);
+    local.stop();
+}
+
+// A card laid on the phone while the app is stopped hands its scan to the main thread; the next
+// start drops it: the app plays only what is scanned after it started again.
+TEST_F(PhoneApp, AScanWhileStoppedPlaysNothingWhenTheAppStartsAgain) {
+    service::LocalService local(localServiceOptions());
+    ASSERT_TRUE(startService(local));
+    ASSERT_NO_FATAL_FAILURE(signIn(local));
+    // the card game's home asks for NFC when it registers the scan listeners
+    ASSERT_TRUE(framesUntil([] { return countCalls("Android.whetherSupportNFC") > 0; }));
+    fire("scanCard", 104);
+    ASSERT_TRUE(framesUntil([] { return countCalls("AppActivity.playAudio") > 0; }));
+    const int played = countCalls("AppActivity.playAudio");
+
+    jnitest::callVoid(kActivity, "finish", "()V");
+    fire("scanCard", 104);  // its audio is on the phone now: a scan run would play it at once
+    ASSERT_TRUE(launch((m_folder / "data").string()));
+    ASSERT_GE(awaitFrames(10), 10);
+    EXPECT_EQ(played, countCalls("AppActivity.playAudio"));
+
+    // the scan listeners stay for the process: a card laid now plays, once
+    fire("scanCard", 104);
+    ASSERT_TRUE(framesUntil([&] { return countCalls("AppActivity.playAudio") > played; }));
+    awaitFrames(jnitest::callInt(kActivity, "frames", "()I") + 10);
+    EXPECT_EQ(played + 1, countCalls("AppActivity.playAudio"));
     local.stop();
 }
 

@@ -24,6 +24,7 @@
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FreshTables.h"
+#include "support/FakeAppRoutes.h"
 
 namespace {
 
@@ -83,7 +84,6 @@ protected:
         WumbleMainScene::resetScanState();
         WumbleMainScene::setClock([] { return kStart; });
         WumbleMainScene::setRandomSource(nullptr);
-        WumbleMainScene::setWebAudioStopper([] {});
         WumbleMainScene::registerScanListeners();
 
         fire("netStateChange", 1);    // connected
@@ -101,7 +101,6 @@ protected:
         engine::AudioEngine::setBackend(nullptr);
         engine::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         WumbleMainScene::setClock(nullptr);
-        WumbleMainScene::setWebAudioStopper(nullptr);
         JniTest::TearDown();
     }
 
@@ -158,6 +157,8 @@ protected:
         return calls;
     }
 
+    // no web module is open to be stopped
+    testsupport::FakeAppRoutes m_routes;
     std::shared_ptr<engine::HeadlessAudioBackend> m_backend;
     std::vector<std::string> m_searchPaths;
 };

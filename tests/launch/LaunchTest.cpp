@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "LaunchFixture.h"
+#include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
+#include "app/AppRoutes.h"
 #include "app/BaseScene.h"
 #include "app/Helpers.h"
 #include "cardgame/WumbleUpdateScene.h"
@@ -18,6 +20,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/actions/ScaleTo.h"
+#include "home/WebViewScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
 #include "host/NativeRegistry.h"
@@ -27,6 +30,7 @@
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
 #include "settings/Settings.h"
+#include "store/DataCardBatchInfo.h"
 #include "store/DataTableFile.h"
 
 namespace {
@@ -248,6 +252,37 @@ TEST_F(Launch, HandsTheHostEveryCallbackItReportsThrough) {
     for (const auto& report : reports) {
         EXPECT_TRUE(host::isNativeRegistered(report.className, report.name)) << report.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The launched app's routes open the scenes above the lower libraries: the login scene, a
+// card's page in its web module and the personal centre dialog.
+TEST_F(Launch, InstallsTheRoutesToTheLoginSceneACardsPageAndThePersonalCentre) {
+    ASSERT_TRUE(launchOn({1280, 720}));
+    ASSERT_NE(nullptr, AppRoutes::installed());
+    AppRoutes& routes = AppRoutes::current();
+    auto* director = Director::getInstance();
+
+    const std::string group = DataCardBatchInfo::s_batchIdList.front();
+    ASSERT_TRUE(routes.openCardPage(group, true, "card-1"));
+    director->runFrames(1);
+    auto* page = dynamic_cast<WebViewScene*>(director->getRunningScene());
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(group, page->getBatchId());
+    // a group without a web module opens no page and leaves the scene as it is
+    EXPECT_FALSE(routes.openCardPage("no-such-group", false, "card-1"));
+    director->runFrames(1);
+    EXPECT_EQ(page, director->getRunningScene());
+
+    routes.openLoginScene();
+    director->runFrames(1);
+    EXPECT_NE(nullptr, dynamic_cast<LoginScene*>(director->getRunningScene()));
+
+    EXPECT_NE(nullptr, dynamic_cast<DialogPersonalCenterLayer*>(routes.createPersonalCenter()));
+    EXPECT_NE(nullptr, dynamic_cast<DialogPersonalCenterLayer*>(PersonalCenter::create()));
 }
 
 }  // namespace

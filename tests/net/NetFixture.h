@@ -25,6 +25,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
 
 namespace nettest {
@@ -90,7 +91,7 @@ protected:
         Http::token.set("");
         Http::setServiceBaseUrl(kBase);
         Http::setClock([this] { return m_now.load(); });
-        Http::setLoginSceneCreator([]() -> engine::Scene* { return LoginScene::create(); });
+        m_routes.loginScene = []() -> engine::Scene* { return LoginScene::create(); };
         Http::registerHostCallbacks();
         hostcallbacks::registerAll();
         setConnectivity(1);
@@ -101,7 +102,6 @@ protected:
         engine::Director::getInstance()->end();
         host::installHost(nullptr);
         Http::setClock(nullptr);
-        Http::setLoginSceneCreator(nullptr);
     }
 
     // Host codes: 0 none, 1 usable (state 0), 2 usable (state 1); others unknown.
@@ -128,6 +128,7 @@ protected:
             date)));
     }
 
+    testsupport::FakeAppRoutes m_routes;
     std::shared_ptr<host::TestHost> m_host;
     std::atomic<long> m_now{kNow};
     int m_rows = 0;

@@ -43,7 +43,6 @@
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
 #include "bridge/PlayManager.h"
-#include "cardgame/WumbleMainScene.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "desktop/DesktopHostTransport.h"
 #include "engine/audio/AudioEngine.h"
@@ -397,7 +396,6 @@ int main(int argc, char** argv) {
     say("leaving");
     network->setReporting(false);
     AccountCommands::uninstall();
-    WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
     front.stop();
     PlayManager::StopAll();

@@ -107,6 +107,15 @@ void Scheduler::runMainThreadFunctions() {
     }
 }
 
+void Scheduler::discardMainThreadFunctions() {
+    std::vector<std::function<void()>> functions;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        functions.swap(m_mainThreadFunctions);
+    }
+    // released here, outside the lock: a function's captures may hand more work over
+}
+
 void Scheduler::runUpdates(float dt) {
     // callbacks may add or remove updates: walk by index over what existed at the start
     const size_t count = m_updates.size();

@@ -21,6 +21,9 @@ public:
     void performFunctionInMainThread(std::function<void()> function);
     // Runs the functions queued so far (main thread).
     void runMainThreadFunctions();
+    // Drops the functions queued so far without running them (main thread): what was handed to
+    // an application that has stopped since is nobody's.
+    void discardMainThreadFunctions();
     // Blocks until a function is queued or `deadline` passes; answers whether one is queued.
     bool waitForMainThreadFunctions(std::chrono::steady_clock::time_point deadline);
 
