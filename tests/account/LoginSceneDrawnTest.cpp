@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "AccountFixture.h"
+#include "support/FakeAppRoutes.h"
 #include "account/LoginScene.h"
 #include "app/TexturePackerLogin.h"
 #include "engine/core/GLView.h"
@@ -63,16 +64,13 @@ std::vector<size_t> changedUnderEntryButtons(LoginScene& scene) {
 
 class LoginSceneDrawnTest : public AccountTest {
 protected:
-    void TearDown() override {
-        Http::setLoginSceneCreator(nullptr);
-        AccountTest::TearDown();
-    }
+    testsupport::FakeAppRoutes m_routes;
 };
 
 // A rejected token while the login scene shows puts a new login scene in its place, whose
 // buttons come from the sheet the old one leaves.
 TEST_F(LoginSceneDrawnTest, ALoginSceneThatReplacesALoginSceneDrawsItsButtons) {
-    Http::setLoginSceneCreator([]() -> engine::Scene* { return LoginScene::create(); });
+    m_routes.loginScene = []() -> engine::Scene* { return LoginScene::create(); };
     LoginScene* first = LoginScene::create();
     ASSERT_NE(nullptr, first);
     m_director->runWithScene(first);
