@@ -146,8 +146,8 @@ TEST_F(DataBaseTransactionTest, TransactionsAndOtherThreadsStatementsInterleaveS
         threads.emplace_back([t, &wrong] {
             for (int i = 0; i < kRounds; ++i) {
                 const int rfid = 50000 + 1000 * t + i;
-                if (!DataTableCard::instance()->insert(
-                        DataCardInfo(std::string("o").append(std::to_string(rfid)), "o", rfid, "", ""))) {
+                if (!DataTableCard::instance()->insert(DataCardInfo(
+                        std::string("o").append(std::to_string(rfid)), "o", rfid, "", ""))) {
                     ++wrong;
                 }
                 DataTableKeyValue::instance()->set(
