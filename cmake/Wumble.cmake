@@ -1,5 +1,8 @@
 # Warnings that hold on our own targets only (never on third-party code).
-set(WUMBLE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override -Werror)
+set(WUMBLE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override)
+if(WUMBLE_WERROR)
+  list(APPEND WUMBLE_WARNINGS -Werror)
+endif()
 # Debian's RapidJSON iterators compare only with a const argument, which C++20 makes
 # ambiguous with the reversed operator; clang warns at every member lookup.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

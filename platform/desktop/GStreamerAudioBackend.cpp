@@ -33,6 +33,10 @@ bool initialiseGStreamer() {
     return ready;
 }
 
+// Taken briefly where a handler's hold is made, read and freed (see HandlerHold);
+// constant-initialised, so set up before any thread starts.
+std::mutex handlerMutex;
+
 std::string chooseSink(const std::string& asked) {
     if (!asked.empty()) {
         return asked;
@@ -56,13 +60,32 @@ struct GStreamerAudioBackend::Impl {
     };
     using PlaybackPtr = std::shared_ptr<Playback>;
 
+    // What a bus or rendering handler holds of its playback. GStreamer calls a handler only
+    // after it is set and frees the hold only after the last call, but it orders them with
+    // GLib's own locks, which the thread checker cannot see: handlerMutex says so.
+    struct HandlerHold {
+        explicit HandlerHold(PlaybackPtr held) : playback(std::move(held)) {
+            std::lock_guard<std::mutex> published(handlerMutex);
+        }
+        // A handler's own hold on the playback, taken when it is called.
+        static PlaybackPtr playbackOf(gpointer data) {
+            std::lock_guard<std::mutex> calling(handlerMutex);
+            return static_cast<HandlerHold*>(data)->playback;
+        }
+        static void release(gpointer data) {
+            { std::lock_guard<std::mutex> lastCallOver(handlerMutex); }
+            delete static_cast<HandlerHold*>(data);
+        }
+        PlaybackPtr playback;
+    };
+
     Options options;
     std::string sink;
     base::Guarded<std::map<int, PlaybackPtr>> playbacks;
     host::HostThread worker;  // last: drained and joined before the rest goes
 
     static GstBusSyncReply onMessage(GstBus*, GstMessage* message, gpointer data) {
-        const PlaybackPtr& playback = *static_cast<PlaybackPtr*>(data);
+        const PlaybackPtr playback = HandlerHold::playbackOf(data);
         switch (GST_MESSAGE_TYPE(message)) {
             case GST_MESSAGE_EOS:
                 if (playback->loop && playback->live && !playback->finished) {
@@ -108,7 +131,7 @@ struct GStreamerAudioBackend::Impl {
 
     // fakesink's handoff: the buffer is being rendered, in time with the clock.
     static void onRendered(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
-        const PlaybackPtr& playback = *static_cast<PlaybackPtr*>(data);
+        const PlaybackPtr playback = HandlerHold::playbackOf(data);
         if (playback->sounded || !holdsSound(buffer)) {
             return;
         }
@@ -139,8 +162,8 @@ struct GStreamerAudioBackend::Impl {
             if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "signal-handoffs")) {
                 g_object_set(element, "signal-handoffs", TRUE, nullptr);
                 g_signal_connect_data(
-                    element, "handoff", G_CALLBACK(&Impl::onRendered), new PlaybackPtr(playback),
-                    [](gpointer data, GClosure*) { delete static_cast<PlaybackPtr*>(data); },
+                    element, "handoff", G_CALLBACK(&Impl::onRendered), new HandlerHold(playback),
+                    [](gpointer data, GClosure*) { HandlerHold::release(data); },
                     static_cast<GConnectFlags>(0));
             }
             g_value_reset(&item);
@@ -251,8 +274,8 @@ bool GStreamerAudioBackend::start(int audioId, const std::string& path, bool loo
     g_free(uri);
 
     GstBus* bus = gst_element_get_bus(playback->pipeline);
-    gst_bus_set_sync_handler(bus, &Impl::onMessage, new Impl::PlaybackPtr(playback),
-                             [](gpointer data) { delete static_cast<Impl::PlaybackPtr*>(data); });
+    gst_bus_set_sync_handler(bus, &Impl::onMessage, new Impl::HandlerHold(playback),
+                             &Impl::HandlerHold::release);
     gst_object_unref(bus);
 
     // Prerolled, the file has been found, typed and decoded: only then is it playable.

@@ -132,7 +132,7 @@ TEST_F(DataBaseTransactionTest, TransactionsAndOtherThreadsStatementsInterleaveS
                 DataBaseTransaction transaction;
                 const int rfid = 10000 * (t + 1) + i;
                 DataTableCard::instance()->insert(
-                    DataCardInfo("t" + std::to_string(rfid), "t", rfid, "", ""));
+                    DataCardInfo(std::string("t").append(std::to_string(rfid)), "t", rfid, "", ""));
                 if (DataTableCard::instance()->find(rfid).id.empty()) {
                     ++wrong;
                 }
@@ -146,12 +146,12 @@ TEST_F(DataBaseTransactionTest, TransactionsAndOtherThreadsStatementsInterleaveS
         threads.emplace_back([t, &wrong] {
             for (int i = 0; i < kRounds; ++i) {
                 const int rfid = 50000 + 1000 * t + i;
-                if (!DataTableCard::instance()->insert(
-                        DataCardInfo("o" + std::to_string(rfid), "o", rfid, "", ""))) {
+                if (!DataTableCard::instance()->insert(DataCardInfo(
+                        std::string("o").append(std::to_string(rfid)), "o", rfid, "", ""))) {
                     ++wrong;
                 }
                 DataTableKeyValue::instance()->set(
-                    DataKeyValueInfo("k" + std::to_string(rfid), true, 0));
+                    DataKeyValueInfo(std::string("k").append(std::to_string(rfid)), true, 0));
                 if (DataTableCard::instance()->find(rfid).id.empty()) {
                     ++wrong;
                 }
