@@ -318,6 +318,7 @@ void MainScene::icoTouchCallBack(int index) {
         return;
     }
     if (WebViewScene* module = WebViewScene::createWithDir(dir, dir == kPortraitModule, "")) {
+        module->setBackScene([] { return MainScene::create(); });
         director->replaceScene(module);
     }
 }

@@ -15,7 +15,6 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/ui/WebView.h"
-#include "home/MainScene.h"
 #include "home/WebModulePages.h"
 #include "net/Http.h"
 
@@ -284,8 +283,8 @@ void WebViewScene::back() {
     engine::Scene* next = nullptr;
     if (!m_param.empty()) {
         next = WumbleCardListScene::createScene(m_batchId);
-    } else {
-        next = MainScene::create();
+    } else if (m_backScene) {
+        next = m_backScene();
     }
     if (next != nullptr) {
         engine::Director::getInstance()->replaceScene(next);

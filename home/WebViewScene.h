@@ -18,6 +18,7 @@
 class Http;
 
 namespace engine {
+class Scene;
 class Sprite;
 class WebView;
 }  // namespace engine
@@ -35,6 +36,7 @@ public:
         std::string failureCallback;
     };
     using AudioCallback = std::function<void(DataFileInfo)>;
+    using SceneCreator = std::function<engine::Scene*()>;
 
     // A module's audio larger than this is not kept: a page names any URL it likes.
     static constexpr std::uintmax_t kMaxAudioBytes = 50 * 1024 * 1024;
@@ -53,6 +55,11 @@ public:
     static void _stopAllAudio();
 
     ~WebViewScene() override;
+
+    // Where "back" leads from a module opened without a card (a card's module goes back to
+    // its group's card list): the opener names it, the module knows no menu above it. Unset,
+    // "back" leaves the module shown.
+    void setBackScene(SceneCreator creator) { m_backScene = std::move(creator); }
 
     bool init() override;
     virtual bool initWithDir(const std::string& dir, bool portrait, const std::string& param);
@@ -137,6 +144,7 @@ private:
     std::map<std::string, std::string> m_audioCallbacks;
     engine::Sprite* m_loadingSprite = nullptr;
     engine::WeakPtr<WebViewScene> m_self;
+    SceneCreator m_backScene;
 
     // The scene last initialised, until it is left or goes; only under sm_downloadMutex.
     static WebViewScene* sm_instance;

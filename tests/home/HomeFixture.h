@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/WebView.h"
 #include "engine/audio/HeadlessAudioBackend.h"
+#include "home/MainScene.h"
 #include "home/WebViewScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
@@ -111,6 +112,8 @@ protected:
         if (scene == nullptr) {
             return nullptr;
         }
+        // as the home menu opens it
+        scene->setBackScene([] { return MainScene::create(); });
         m_director->runWithScene(scene);
         m_director->runFrames(1);
         m_scene = scene;
