@@ -19,7 +19,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/ui/WebView.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
 #include "net/Http.h"

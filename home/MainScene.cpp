@@ -15,7 +15,7 @@
 #include "engine/shaders/ShaderProgramCache.h"
 #include "engine/ui/Button.h"
 #include "home/DialogSettingsLayer.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "net/Http.h"
 #include "store/DataFileInfo.h"
 #include "store/DataTableFile.h"

@@ -14,7 +14,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "kits/ShareSdk.h"
 #include "kits/SmsSdk.h"
 #include "net/DownloadSweep.h"

@@ -19,7 +19,7 @@
 #include "engine/ui/WebView.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "home/MainScene.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"

@@ -1,4 +1,4 @@
-#include "HomeFixture.h"
+#include "home/HomeFixture.h"
 #include "bridge/PlayAudio.h"
 #include "bridge/PlayManager.h"
 

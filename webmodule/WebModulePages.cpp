@@ -1,4 +1,4 @@
-#include "home/WebModulePages.h"
+#include "webmodule/WebModulePages.h"
 
 #include <rapidjson/document.h>
 

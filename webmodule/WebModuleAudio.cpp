@@ -10,8 +10,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "home/WebModulePages.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebModulePages.h"
+#include "webmodule/WebViewScene.h"
 #include "net/Http.h"
 #include "store/DataTableFile.h"
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "HomeFixture.h"
+#include "home/HomeFixture.h"
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
-#include "home/WebModulePages.h"
+#include "webmodule/WebModulePages.h"
 
 namespace hometest {
 namespace {

@@ -1,4 +1,4 @@
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/ui/WebView.h"
-#include "home/WebModulePages.h"
+#include "webmodule/WebModulePages.h"
 #include "net/Http.h"
 
 WebViewScene* WebViewScene::sm_instance = nullptr;

@@ -1,13 +1,13 @@
 #include <filesystem>
 
-#include "HomeFixture.h"
-#include "SheetWriter.h"
+#include "home/HomeFixture.h"
+#include "home/SheetWriter.h"
 #include "cardgame/WumbleCardListScene.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "home/MainScene.h"
-#include "home/WebModulePages.h"
+#include "webmodule/WebModulePages.h"
 
 namespace hometest {
 namespace {
