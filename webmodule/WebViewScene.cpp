@@ -18,10 +18,6 @@
 #include "webmodule/WebModulePages.h"
 #include "net/Http.h"
 
-WebViewScene* WebViewScene::sm_instance = nullptr;
-std::map<Http*, bool>& WebViewScene::sm_downloadIngList = *new std::map<Http*, bool>;
-std::mutex& WebViewScene::sm_downloadMutex = *new std::mutex;
-
 namespace {
 
 constexpr const char* kScheme = "quillmoor";
@@ -51,11 +47,9 @@ WebViewScene* WebViewScene::createWithDir(const std::string& dir, bool portrait,
 }
 
 WebViewScene::~WebViewScene() {
-    {
-        std::lock_guard<std::mutex> lock(sm_downloadMutex);
-        if (sm_instance == this) {
-            sm_instance = nullptr;
-        }
+    // first: the handlers of ended audio reach the scene through the current audio
+    if (m_audio != nullptr) {
+        m_audio->resign();
     }
     if (m_webView != nullptr) {
         m_webView->setOnDidFinishLoading(nullptr);
@@ -67,8 +61,10 @@ bool WebViewScene::init() {
     m_backing = false;
     m_firstLoad = true;
     m_self = engine::WeakPtr<WebViewScene>(this);
-    std::lock_guard<std::mutex> lock(sm_downloadMutex);
-    sm_instance = this;
+    engine::WeakPtr<WebViewScene> self = m_self;
+    m_audio = std::make_shared<WebModuleAudio>(
+        [self](std::string script) { postScript(self, std::move(script)); });
+    m_audio->makeCurrent();
     return true;
 }
 
@@ -366,22 +362,11 @@ void WebViewScene::postScript(const engine::WeakPtr<WebViewScene>& scene, std::s
 }
 
 bool WebViewScene::isCurrentModule() const {
-    if (m_backing) {
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(sm_downloadMutex);
-    return sm_instance == this;
+    return !m_backing && m_audio->isCurrent();
 }
 
 void WebViewScene::cancelDownload() {
-    {
-        std::lock_guard<std::mutex> lock(sm_downloadMutex);
-        m_pendingAudio.clear();
-        sm_downloadIngList.clear();
-        if (sm_instance == this) {
-            sm_instance = nullptr;
-        }
-    }
+    m_audio->cancelDownloads();
     m_requests->with([](std::map<Http*, WebRequestInfo>& book) { book.clear(); });
 }
 
@@ -396,4 +381,44 @@ void WebViewScene::destroy() {
 size_t WebViewScene::requestsInFlight() const {
     return m_requests->with(
         [](const std::map<Http*, WebRequestInfo>& book) { return book.size(); });
+}
+
+void WebViewScene::playAudio(const std::string& url, const std::string& callbackName) {
+    m_audio->play(url, callbackName);
+}
+
+void WebViewScene::loadAudio(const std::string& url, AudioCallback callback) {
+    m_audio->load(url, std::move(callback));
+}
+
+void WebViewScene::stopAudio(const std::string& url) {
+    m_audio->stop(url);
+}
+
+void WebViewScene::stopAllAudio() {
+    m_audio->stopAll();
+}
+
+void WebViewScene::deleteAudio(const std::string& url) {
+    m_audio->remove(url);
+}
+
+void WebViewScene::_stopAllAudio() {
+    WebModuleAudio::stopCurrent();
+}
+
+std::vector<std::string> WebViewScene::pendingAudioUrls() const {
+    return m_audio->pendingAudioUrls();
+}
+
+std::map<std::string, int> WebViewScene::playingAudio() const {
+    return m_audio->playingAudio();
+}
+
+std::map<std::string, std::string> WebViewScene::audioCallbacks() const {
+    return m_audio->audioCallbacks();
+}
+
+size_t WebViewScene::downloadsInFlight() {
+    return WebModuleAudio::downloadsInFlight();
 }
