@@ -70,7 +70,7 @@ void WebModuleAudio::cancelDownloads() {
 }
 
 std::string WebModuleAudio::callText(const std::string& function, const std::string& url) {
-    return function + "(" + webmodule::quoted(url) + ");";
+    return function + "(" + WebModulePages::quoted(url) + ");";
 }
 
 void WebModuleAudio::play(const std::string& url, const std::string& callbackName) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kScheme = "quillmoor";
-constexpr const char* kSchemePrefix = "quillmoor://";
 constexpr int kLoadingFrames = 25;
 constexpr float kLoadingFrameSeconds = 0.04f;
 constexpr float kFadeInSeconds = 0.2f;
@@ -75,7 +73,7 @@ bool WebViewScene::initWithDir(const std::string& dir, bool portrait, const std:
     m_batchId.clear();
     if (!param.empty()) {
         m_batchId = dir;
-        std::optional<webmodule::ModuleDirectory> module = webmodule::directoryForGroup(dir);
+        std::optional<WebModulePages::ModuleDirectory> module = WebModulePages::directoryForGroup(dir);
         if (!module) {
             engine::log(engine::LogPriority::Error, "main",
                         "---------> no web module for the card group " + dir);
@@ -102,7 +100,7 @@ bool WebViewScene::initWithDir(const std::string& dir, bool portrait, const std:
     m_webView->setContentSize(visible);
     m_webView->setPosition(centre);
     m_webView->loadURL(pageUrl());
-    m_webView->setJavascriptInterfaceScheme(kScheme);
+    m_webView->setJavascriptInterfaceScheme(WebModulePages::kScheme);
     m_webView->setBounces(false);
     m_webView->setOnDidFinishLoading(
         [this](engine::WebView*, const std::string& url) { onPageFinished(url); });
@@ -121,10 +119,10 @@ std::string WebViewScene::sheetFile() const {
 
 std::string WebViewScene::pageUrl() const {
     if (m_param.empty()) {
-        return webmodule::indexPageUrl(m_dir);
+        return WebModulePages::indexPageUrl(m_dir);
     }
-    std::optional<webmodule::ModuleDirectory> module = webmodule::directoryForGroup(m_batchId);
-    return module ? webmodule::detailPageUrl(*module, m_param) : std::string();
+    std::optional<WebModulePages::ModuleDirectory> module = WebModulePages::directoryForGroup(m_batchId);
+    return module ? WebModulePages::detailPageUrl(*module, m_param) : std::string();
 }
 
 void WebViewScene::startLoadingAnimation() {
@@ -150,8 +148,8 @@ void WebViewScene::onPageFinished(const std::string& url) {
     const std::string base = Http::serviceBaseUrl();
     // a page from anywhere else learns neither the token nor where the service is; the view
     // may already be on its way to such a page when an earlier one reports its end
-    if (webmodule::isTrustedPage(url, base) && isOnOurPage()) {
-        m_webView->evaluateJS(webmodule::injectedGlobals(base, Http::token.get()));
+    if (WebModulePages::isTrustedPage(url, base) && isOnOurPage()) {
+        m_webView->evaluateJS(WebModulePages::injectedGlobals(base, Http::token.get()));
     }
     if (m_firstLoad) {
         m_webView->setOpacity(0);
@@ -168,24 +166,17 @@ void WebViewScene::onPageFinished(const std::string& url) {
 }
 
 std::string WebViewScene::urlRepair(const std::string& url) {
-    if (url.find("://") != std::string::npos) {
-        return url;
-    }
-    const size_t slashes = url.find("//");
-    if (slashes != std::string::npos) {
-        return url.substr(0, slashes) + "://" + url.substr(slashes + 2);
-    }
-    return "https://" + url;
+    return WebModulePages::urlRepair(url);
 }
 
 void WebViewScene::handleBridgeUrl(const std::string& url) {
-    const std::string prefix = kSchemePrefix;
-    if (url.rfind(prefix, 0) != 0) {
+    const std::optional<std::vector<std::string>> commands = WebModulePages::bridgeCommands(url);
+    if (!commands) {
         return;
     }
     // a page from elsewhere may only leave the module
     const bool ourPage = isOnOurPage();
-    for (const std::string& command : split(url.substr(prefix.size()), ";")) {
+    for (const std::string& command : *commands) {
         if (!ourPage && command != "back") {
             continue;
         }
@@ -197,7 +188,7 @@ void WebViewScene::handleBridgeUrl(const std::string& url) {
 
 bool WebViewScene::isOnOurPage() const {
     return m_webView != nullptr &&
-           webmodule::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl());
+           WebModulePages::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl());
 }
 
 WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
@@ -214,7 +205,7 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
         return Next::Command;
     }
 
-    const std::vector<std::string> parts = split(command, ",");
+    const std::vector<std::string> parts = WebModulePages::commandParts(command);
     const std::string& name = parts[0];
     const size_t count = parts.size();
     if (name == "loadAudio") {
@@ -227,7 +218,7 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
     if (name == "playAudio") {
         if (count == 3) {
             // the name is called later in a page that knows the token: a name, or nothing
-            if (!parts[2].empty() && !webmodule::isCallbackName(parts[2])) {
+            if (!parts[2].empty() && !WebModulePages::isCallbackName(parts[2])) {
                 refused(name);
                 return Next::StopUrl;
             }
@@ -253,7 +244,7 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
             return Next::StopUrl;
         }
         for (size_t i = 2; i <= 3; ++i) {
-            if (!parts[i].empty() && !webmodule::isCallbackName(parts[i])) {
+            if (!parts[i].empty() && !WebModulePages::isCallbackName(parts[i])) {
                 refused(name);
                 return Next::Command;
             }
@@ -299,14 +290,12 @@ void WebViewScene::callWebService(const std::vector<std::string>& parts) {
     info.failureCallback = parts[3];
     Http::Parameters parameters;
     for (size_t i = 4; i < parts.size(); ++i) {
-        const std::vector<std::string> pair = split(parts[i], ":");
-        if (pair.size() != 2) {
+        const std::optional<std::pair<std::string, std::string>> parameter =
+            WebModulePages::serviceParameter(parts[i]);
+        if (!parameter) {
             continue;
         }
-        // the browser escapes what is no plain ASCII; decoded only now, an escaped separator
-        // stays inside its name or value
-        const std::string name = webmodule::decodedText(pair[0]);
-        const std::string value = webmodule::decodedText(pair[1]);
+        const auto& [name, value] = *parameter;
         info.key += "," + name + ":" + value;
         parameters[name] = value;
     }
@@ -346,8 +335,8 @@ void WebViewScene::answerPage(const std::shared_ptr<RequestBook>& requests,
         return;
     }
     const std::string& function = succeeded ? info->successCallback : info->failureCallback;
-    postScript(scene, function + "(" + webmodule::quoted(info->key) + ", " +
-                          webmodule::answerArgument(answer) + ");");
+    postScript(scene, function + "(" + WebModulePages::quoted(info->key) + ", " +
+                          WebModulePages::answerArgument(answer) + ");");
 }
 
 void WebViewScene::postScript(const engine::WeakPtr<WebViewScene>& scene, std::string script) {

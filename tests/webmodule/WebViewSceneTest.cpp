@@ -126,13 +126,13 @@ TEST_F(WebViewSceneTest, OnlyTheAppsOwnAndTheServicesPagesGetTheGlobals) {
 
 TEST_F(WebViewSceneTest, PagesUnderAServiceBaseWithAPathAreThoseBelowIt) {
     const std::string base = "https://api.test/v2";
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test/v2", base));
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test/v2/", base));
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test/v2/pages/a.html?x=1", base));
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test:443/v2/a.html", base + "/"));
-    EXPECT_FALSE(webmodule::isTrustedPage("https://api.test/v2x/a.html", base));
-    EXPECT_FALSE(webmodule::isTrustedPage("https://api.test/v1/a.html", base));
-    EXPECT_FALSE(webmodule::isTrustedPage("https://api.test/v2/../v1/a.html", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test/v2", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test/v2/", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test/v2/pages/a.html?x=1", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test:443/v2/a.html", base + "/"));
+    EXPECT_FALSE(WebModulePages::isTrustedPage("https://api.test/v2x/a.html", base));
+    EXPECT_FALSE(WebModulePages::isTrustedPage("https://api.test/v1/a.html", base));
+    EXPECT_FALSE(WebModulePages::isTrustedPage("https://api.test/v2/../v1/a.html", base));
 }
 
 TEST_F(WebViewSceneTest, TheFirstFinishFadesThePageInAndEndsTheLoadingAnimation) {
