@@ -322,6 +322,21 @@ TEST_F(WebViewSceneTest, BackReturnsToWhereTheModuleWasOpenedFrom) {
     EXPECT_EQ(1u, m_host->callsTo("ChangeLand").size());
 }
 
+TEST_F(WebViewSceneTest, BackWithNoSceneNamedByTheOpenerLeavesTheModuleShownAndSilent) {
+    WebViewScene* scene = WebViewScene::createWithDir("Web_Month", false, "");
+    ASSERT_NE(nullptr, scene);
+    m_director->runWithScene(scene);
+    m_director->runFrames(1);
+    auto* page = dynamic_cast<engine::HeadlessWebViewBackend*>(scene->getWebView()->getBackend());
+    recordFile(kAudioA, "file-a");
+    page->navigate("quillmoor://back;playAudio," + std::string(kAudioA));
+    m_director->runFrames(2);
+    EXPECT_EQ(scene, m_director->getRunningScene());
+    EXPECT_TRUE(scene->isBacking());
+    EXPECT_TRUE(engine::LogBuffer::contains("---------> no scene to go back to"));
+    EXPECT_TRUE(m_audio->started().empty());
+}
+
 TEST_F(WebViewSceneTest, ASecondBackDoesNothing) {
     open("Web_Animal", true);
     WebViewScene* scene = m_scene;
