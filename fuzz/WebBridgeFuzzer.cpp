@@ -19,7 +19,6 @@
 #include "engine/nodes/Scene.h"
 #include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/ui/WebView.h"
-#include "webmodule/WebViewScene.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
 #include "net/Http.h"
@@ -27,6 +26,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "webmodule/WebViewScene.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "webmodule/WebModulePages.h"
 #include "net/Http.h"
 #include "store/DataTableFile.h"
+#include "webmodule/WebModulePages.h"
 
 namespace {
 

@@ -196,7 +196,8 @@ std::string WebModulePages::indexPageUrl(const std::string& dir) {
     return std::string(kAssetRoot) + "Web/" + dir + "/index.html";
 }
 
-std::string WebModulePages::detailPageUrl(const ModuleDirectory& module, const std::string& cardId) {
+std::string WebModulePages::detailPageUrl(const ModuleDirectory& module,
+                                          const std::string& cardId) {
     return std::string(kAssetRoot) + "Web/" + module.directory + module.detailPage + module.route +
            "?resourceId=" + cardId;
 }
@@ -251,7 +252,8 @@ std::string WebModulePages::decodedText(const std::string& text) {
     return isUtf8(*decoded) ? *decoded : text;
 }
 
-std::string WebModulePages::injectedGlobals(const std::string& serviceBaseUrl, const std::string& token) {
+std::string WebModulePages::injectedGlobals(const std::string& serviceBaseUrl,
+                                            const std::string& token) {
     return "window.quillmoorGame = true;"
            "window.domainName = " +
            quoted(serviceBaseUrl) +

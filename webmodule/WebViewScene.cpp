@@ -8,15 +8,15 @@
 #include "engine/actions/ActionFloat.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/Animation.h"
+#include "engine/actions/RepeatForever.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/ui/WebView.h"
-#include "webmodule/WebModulePages.h"
 #include "net/Http.h"
+#include "webmodule/WebModulePages.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ bool WebViewScene::initWithDir(const std::string& dir, bool portrait, const std:
     m_batchId.clear();
     if (!param.empty()) {
         m_batchId = dir;
-        std::optional<WebModulePages::ModuleDirectory> module = WebModulePages::directoryForGroup(dir);
+        std::optional<WebModulePages::ModuleDirectory> module =
+            WebModulePages::directoryForGroup(dir);
         if (!module) {
             engine::log(engine::LogPriority::Error, "main",
                         "---------> no web module for the card group " + dir);
@@ -121,7 +122,8 @@ std::string WebViewScene::pageUrl() const {
     if (m_param.empty()) {
         return WebModulePages::indexPageUrl(m_dir);
     }
-    std::optional<WebModulePages::ModuleDirectory> module = WebModulePages::directoryForGroup(m_batchId);
+    std::optional<WebModulePages::ModuleDirectory> module =
+        WebModulePages::directoryForGroup(m_batchId);
     return module ? WebModulePages::detailPageUrl(*module, m_param) : std::string();
 }
 

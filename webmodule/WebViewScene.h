@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/BaseScene.h"
-#include "engine/core/Ref.h"
 #include "base/Guarded.h"
+#include "engine/core/Ref.h"
 #include "store/DataFileInfo.h"
 #include "webmodule/WebModuleAudio.h"
 

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "home/HomeFixture.h"
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
+#include "home/HomeFixture.h"
 #include "webmodule/WebModulePages.h"
 
 namespace hometest {

@@ -1,12 +1,12 @@
 #include <filesystem>
 
-#include "home/HomeFixture.h"
-#include "home/SheetWriter.h"
 #include "cardgame/WumbleCardListScene.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
+#include "home/HomeFixture.h"
 #include "home/MainScene.h"
+#include "home/SheetWriter.h"
 #include "webmodule/WebModulePages.h"
 
 namespace hometest {
