@@ -17,9 +17,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/nodes/Scene.h"
 #include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/ui/WebView.h"
-#include "home/WebViewScene.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
 #include "net/Http.h"
@@ -27,6 +27,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "webmodule/WebViewScene.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scene == nullptr) {
         std::abort();  // the module must open for the input to mean anything
     }
+    // "back" replaces the module, as the menu's does
+    scene->setBackScene([] { return engine::Scene::create(); });
     director->runWithScene(scene);
     director->runFrames(1);
     // kept past a "back", which lets the scene and its view go

@@ -16,7 +16,7 @@
 #include "engine/shaders/ShaderProgramCache.h"
 #include "engine/ui/Button.h"
 #include "home/DialogSettingsLayer.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "net/Http.h"
 #include "store/DataFileInfo.h"
 #include "store/DataTableFile.h"
@@ -319,6 +319,7 @@ void MainScene::icoTouchCallBack(int index) {
         return;
     }
     if (WebViewScene* module = WebViewScene::createWithDir(dir, dir == kPortraitModule, "")) {
+        module->setBackScene([] { return MainScene::create(); });
         director->replaceScene(module);
     }
 }

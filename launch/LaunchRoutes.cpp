@@ -3,7 +3,7 @@
 #include "account/DialogPersonalCenterLayer.h"
 #include "account/LoginScene.h"
 #include "engine/core/Director.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 
 void LaunchRoutes::openLoginScene() {
     if (engine::Scene* scene = LoginScene::CreateScene()) {

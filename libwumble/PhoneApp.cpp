@@ -12,7 +12,7 @@
 #include "engine/nodes/Scene.h"
 #include "engine/render/CairoRenderer.h"
 #include "engine/ui/EditBox.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "launch/AppDelegate.h"
 #include "net/WorkerThreads.h"
 #include "PhoneAudioBackend.h"

@@ -11,14 +11,14 @@
 #include "bridge/HostCallbacks.h"
 #include "bridge/PhoneStateListener.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
-#include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/core/Log.h"
+#include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/ui/WebView.h"
-#include "engine/audio/HeadlessAudioBackend.h"
-#include "home/WebViewScene.h"
+#include "home/MainScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
@@ -30,6 +30,7 @@
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FreshTables.h"
 #include "support/TestEnvironment.h"
+#include "webmodule/WebViewScene.h"
 
 namespace hometest {
 
@@ -111,6 +112,8 @@ protected:
         if (scene == nullptr) {
             return nullptr;
         }
+        // as the home menu opens it
+        scene->setBackScene([] { return MainScene::create(); });
         m_director->runWithScene(scene);
         m_director->runFrames(1);
         m_scene = scene;

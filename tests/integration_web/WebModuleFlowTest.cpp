@@ -26,7 +26,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/WebView.h"
 #include "home/MainScene.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "host/DesktopHost.h"
 #include "net/Http.h"
 #include "net/WorkerThreads.h"

@@ -20,7 +20,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/actions/ScaleTo.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
 #include "host/NativeRegistry.h"

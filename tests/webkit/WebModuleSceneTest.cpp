@@ -114,6 +114,7 @@ protected:
 TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade) {
     WebViewScene* scene = WebViewScene::createWithDir("Web_Api", false, "");
     ASSERT_NE(nullptr, scene);
+    scene->setBackScene([] { return MainScene::create(); });
     m_director->runWithScene(scene);
     m_view = scene->getWebView();
     ASSERT_NE(nullptr, page()) << "the scene's web view is not WebKit's";

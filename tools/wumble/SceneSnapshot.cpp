@@ -17,7 +17,7 @@
 #include "engine/ui/WebView.h"
 #include "home/DialogSettingsLayer.h"
 #include "home/MainScene.h"
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "HomeFixture.h"
 #include "bridge/PlayAudio.h"
 #include "bridge/PlayManager.h"
+#include "home/HomeFixture.h"
 
 namespace hometest {
 namespace {

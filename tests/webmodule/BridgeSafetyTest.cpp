@@ -1,9 +1,9 @@
 #include <string>
 
-#include "HomeFixture.h"
 #include "app/Helpers.h"
 #include "base/BoundedJson.h"
-#include "home/WebModulePages.h"
+#include "home/HomeFixture.h"
+#include "webmodule/WebModulePages.h"
 
 namespace hometest {
 namespace {
@@ -175,7 +175,7 @@ TEST_F(BridgeSafetyTest, TheInjectedGlobalsSpellTheirTextsAsScriptStrings) {
         "window.quillmoorGame = true;window.domainName = \"http://a.test/\\\"x\";"
         "window.quillmoorToken=function(){return \"t\\\"+steal()+\\\"\\\\\\n\\u2028\";};"
         "if(window.quillmoorInit){ window.quillmoorInit();}",
-        webmodule::injectedGlobals("http://a.test/\"x", "t\"+steal()+\"\\\n\xE2\x80\xA8"));
+        WebModulePages::injectedGlobals("http://a.test/\"x", "t\"+steal()+\"\\\n\xE2\x80\xA8"));
 
     Http::token.set("a\";steal();\"");
     m_page->finishLoading();
@@ -218,7 +218,7 @@ TEST_F(BridgeSafetyTest, OnlyBoundedJsonReachesThePageAsAValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.substr(0, 40));
-        EXPECT_EQ(c.asValue ? c.answer : jsonQuoted(c.answer), webmodule::answerArgument(c.answer));
+        EXPECT_EQ(c.asValue ? c.answer : jsonQuoted(c.answer), WebModulePages::answerArgument(c.answer));
     }
 
     // through the bridge: the NUL is spelled out, nothing after it runs

@@ -1,4 +1,4 @@
-#include "home/WebModulePages.h"
+#include "webmodule/WebModulePages.h"
 
 #include <rapidjson/document.h>
 
@@ -12,9 +12,9 @@
 #include "net/UrlOrigin.h"
 #include "store/DataCardBatchInfo.h"
 
-namespace webmodule {
-
 namespace {
+
+using ModuleDirectory = WebModulePages::ModuleDirectory;
 
 // indexed like the first six groups of DataCardBatchInfo::s_batchIdList
 const std::array<ModuleDirectory, 6>& moduleDirectories() {
@@ -146,7 +146,7 @@ bool isUnderService(const std::string& url, const std::string& serviceBaseUrl) {
 
 }  // namespace
 
-std::optional<ModuleDirectory> directoryForGroup(const std::string& batchId) {
+std::optional<ModuleDirectory> WebModulePages::directoryForGroup(const std::string& batchId) {
     const std::vector<std::string>& groups = DataCardBatchInfo::s_batchIdList;
     for (size_t index = 0; index < groups.size() && index < moduleDirectories().size(); ++index) {
         if (groups[index] == batchId) {
@@ -156,16 +156,17 @@ std::optional<ModuleDirectory> directoryForGroup(const std::string& batchId) {
     return std::nullopt;
 }
 
-std::string indexPageUrl(const std::string& dir) {
+std::string WebModulePages::indexPageUrl(const std::string& dir) {
     return std::string(kAssetRoot) + "Web/" + dir + "/index.html";
 }
 
-std::string detailPageUrl(const ModuleDirectory& module, const std::string& cardId) {
+std::string WebModulePages::detailPageUrl(const ModuleDirectory& module,
+                                          const std::string& cardId) {
     return std::string(kAssetRoot) + "Web/" + module.directory + module.detailPage + module.route +
            "?resourceId=" + cardId;
 }
 
-bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl) {
+bool WebModulePages::isTrustedPage(const std::string& url, const std::string& serviceBaseUrl) {
     const std::string assetRoot = kAssetRoot;
     if (url.rfind(assetRoot, 0) == 0) {
         return isServedAssetName(pathPart(url, assetRoot.size()));
@@ -173,7 +174,41 @@ bool isTrustedPage(const std::string& url, const std::string& serviceBaseUrl) {
     return isUnderService(url, serviceBaseUrl);
 }
 
-std::string decodedText(const std::string& text) {
+std::string WebModulePages::urlRepair(const std::string& url) {
+    if (url.find("://") != std::string::npos) {
+        return url;
+    }
+    const size_t slashes = url.find("//");
+    if (slashes != std::string::npos) {
+        return url.substr(0, slashes) + "://" + url.substr(slashes + 2);
+    }
+    return "https://" + url;
+}
+
+std::optional<std::vector<std::string>> WebModulePages::bridgeCommands(const std::string& url) {
+    const std::string prefix = kSchemePrefix;
+    if (url.rfind(prefix, 0) != 0) {
+        return std::nullopt;
+    }
+    return split(url.substr(prefix.size()), ";");
+}
+
+std::vector<std::string> WebModulePages::commandParts(const std::string& command) {
+    return split(command, ",");
+}
+
+std::optional<std::pair<std::string, std::string>> WebModulePages::serviceParameter(
+    const std::string& part) {
+    const std::vector<std::string> pair = split(part, ":");
+    if (pair.size() != 2) {
+        return std::nullopt;
+    }
+    // the browser escapes what is no plain ASCII; decoded only now, an escaped separator
+    // stays inside its name or value
+    return std::make_pair(decodedText(pair[0]), decodedText(pair[1]));
+}
+
+std::string WebModulePages::decodedText(const std::string& text) {
     if (text.find('%') == std::string::npos) {
         return text;
     }
@@ -181,7 +216,8 @@ std::string decodedText(const std::string& text) {
     return engine::isWellFormedUtf8(*decoded) ? *decoded : text;
 }
 
-std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string& token) {
+std::string WebModulePages::injectedGlobals(const std::string& serviceBaseUrl,
+                                            const std::string& token) {
     return "window.quillmoorGame = true;"
            "window.domainName = " +
            quoted(serviceBaseUrl) +
@@ -190,7 +226,7 @@ std::string injectedGlobals(const std::string& serviceBaseUrl, const std::string
            quoted(token) + ";};if(window.quillmoorInit){ window.quillmoorInit();}";
 }
 
-bool isCallbackName(const std::string& name) {
+bool WebModulePages::isCallbackName(const std::string& name) {
     // words that are no identifier: "import(...)" would load a script, "new" and the like
     // change what the call does
     static const char* const kReserved[] = {
@@ -226,11 +262,11 @@ bool isCallbackName(const std::string& name) {
     return true;
 }
 
-std::string quoted(const std::string& text) {
+std::string WebModulePages::quoted(const std::string& text) {
     return jsonQuoted(text);
 }
 
-std::string answerArgument(const std::string& answer) {
+std::string WebModulePages::answerArgument(const std::string& answer) {
     rapidjson::Document document;
     if (!base::parseBoundedJson(document, answer)) {
         return quoted(answer);
@@ -251,5 +287,3 @@ std::string answerArgument(const std::string& answer) {
     }
     return out;
 }
-
-}  // namespace webmodule

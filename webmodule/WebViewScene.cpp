@@ -1,4 +1,4 @@
-#include "home/WebViewScene.h"
+#include "webmodule/WebViewScene.h"
 
 #include <optional>
 
@@ -8,25 +8,18 @@
 #include "engine/actions/ActionFloat.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/Animation.h"
+#include "engine/actions/RepeatForever.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/ui/WebView.h"
-#include "home/MainScene.h"
-#include "home/WebModulePages.h"
 #include "net/Http.h"
-
-WebViewScene* WebViewScene::sm_instance = nullptr;
-std::map<Http*, bool>& WebViewScene::sm_downloadIngList = *new std::map<Http*, bool>;
-std::mutex& WebViewScene::sm_downloadMutex = *new std::mutex;
+#include "webmodule/WebModulePages.h"
 
 namespace {
 
-constexpr const char* kScheme = "quillmoor";
-constexpr const char* kSchemePrefix = "quillmoor://";
 constexpr int kLoadingFrames = 25;
 constexpr float kLoadingFrameSeconds = 0.04f;
 constexpr float kFadeInSeconds = 0.2f;
@@ -52,11 +45,9 @@ WebViewScene* WebViewScene::createWithDir(const std::string& dir, bool portrait,
 }
 
 WebViewScene::~WebViewScene() {
-    {
-        std::lock_guard<std::mutex> lock(sm_downloadMutex);
-        if (sm_instance == this) {
-            sm_instance = nullptr;
-        }
+    // first: the handlers of ended audio reach the scene through the current audio
+    if (m_audio != nullptr) {
+        m_audio->resign();
     }
     if (m_webView != nullptr) {
         m_webView->setOnDidFinishLoading(nullptr);
@@ -68,8 +59,10 @@ bool WebViewScene::init() {
     m_backing = false;
     m_firstLoad = true;
     m_self = engine::WeakPtr<WebViewScene>(this);
-    std::lock_guard<std::mutex> lock(sm_downloadMutex);
-    sm_instance = this;
+    engine::WeakPtr<WebViewScene> self = m_self;
+    m_audio = std::make_shared<WebModuleAudio>(
+        [self](std::string script) { postScript(self, std::move(script)); });
+    m_audio->makeCurrent();
     return true;
 }
 
@@ -80,7 +73,8 @@ bool WebViewScene::initWithDir(const std::string& dir, bool portrait, const std:
     m_batchId.clear();
     if (!param.empty()) {
         m_batchId = dir;
-        std::optional<webmodule::ModuleDirectory> module = webmodule::directoryForGroup(dir);
+        std::optional<WebModulePages::ModuleDirectory> module =
+            WebModulePages::directoryForGroup(dir);
         if (!module) {
             engine::log(engine::LogPriority::Error, "main",
                         "---------> no web module for the card group " + dir);
@@ -107,7 +101,7 @@ bool WebViewScene::initWithDir(const std::string& dir, bool portrait, const std:
     m_webView->setContentSize(visible);
     m_webView->setPosition(centre);
     m_webView->loadURL(pageUrl());
-    m_webView->setJavascriptInterfaceScheme(kScheme);
+    m_webView->setJavascriptInterfaceScheme(WebModulePages::kScheme);
     m_webView->setBounces(false);
     m_webView->setOnDidFinishLoading(
         [this](engine::WebView*, const std::string& url) { onPageFinished(url); });
@@ -126,10 +120,11 @@ std::string WebViewScene::sheetFile() const {
 
 std::string WebViewScene::pageUrl() const {
     if (m_param.empty()) {
-        return webmodule::indexPageUrl(m_dir);
+        return WebModulePages::indexPageUrl(m_dir);
     }
-    std::optional<webmodule::ModuleDirectory> module = webmodule::directoryForGroup(m_batchId);
-    return module ? webmodule::detailPageUrl(*module, m_param) : std::string();
+    std::optional<WebModulePages::ModuleDirectory> module =
+        WebModulePages::directoryForGroup(m_batchId);
+    return module ? WebModulePages::detailPageUrl(*module, m_param) : std::string();
 }
 
 void WebViewScene::startLoadingAnimation() {
@@ -155,8 +150,8 @@ void WebViewScene::onPageFinished(const std::string& url) {
     const std::string base = Http::serviceBaseUrl();
     // a page from anywhere else learns neither the token nor where the service is; the view
     // may already be on its way to such a page when an earlier one reports its end
-    if (webmodule::isTrustedPage(url, base) && isOnOurPage()) {
-        m_webView->evaluateJS(webmodule::injectedGlobals(base, Http::token.get()));
+    if (WebModulePages::isTrustedPage(url, base) && isOnOurPage()) {
+        m_webView->evaluateJS(WebModulePages::injectedGlobals(base, Http::token.get()));
     }
     if (m_firstLoad) {
         m_webView->setOpacity(0);
@@ -173,24 +168,17 @@ void WebViewScene::onPageFinished(const std::string& url) {
 }
 
 std::string WebViewScene::urlRepair(const std::string& url) {
-    if (url.find("://") != std::string::npos) {
-        return url;
-    }
-    const size_t slashes = url.find("//");
-    if (slashes != std::string::npos) {
-        return url.substr(0, slashes) + "://" + url.substr(slashes + 2);
-    }
-    return "https://" + url;
+    return WebModulePages::urlRepair(url);
 }
 
 void WebViewScene::handleBridgeUrl(const std::string& url) {
-    const std::string prefix = kSchemePrefix;
-    if (url.rfind(prefix, 0) != 0) {
+    const std::optional<std::vector<std::string>> commands = WebModulePages::bridgeCommands(url);
+    if (!commands) {
         return;
     }
     // a page from elsewhere may only leave the module
     const bool ourPage = isOnOurPage();
-    for (const std::string& command : split(url.substr(prefix.size()), ";")) {
+    for (const std::string& command : *commands) {
         if (!ourPage && command != "back") {
             continue;
         }
@@ -202,7 +190,7 @@ void WebViewScene::handleBridgeUrl(const std::string& url) {
 
 bool WebViewScene::isOnOurPage() const {
     return m_webView != nullptr &&
-           webmodule::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl());
+           WebModulePages::isTrustedPage(m_webView->getCurrentURL(), Http::serviceBaseUrl());
 }
 
 WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
@@ -219,7 +207,7 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
         return Next::Command;
     }
 
-    const std::vector<std::string> parts = split(command, ",");
+    const std::vector<std::string> parts = WebModulePages::commandParts(command);
     const std::string& name = parts[0];
     const size_t count = parts.size();
     if (name == "loadAudio") {
@@ -232,7 +220,7 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
     if (name == "playAudio") {
         if (count == 3) {
             // the name is called later in a page that knows the token: a name, or nothing
-            if (!parts[2].empty() && !webmodule::isCallbackName(parts[2])) {
+            if (!parts[2].empty() && !WebModulePages::isCallbackName(parts[2])) {
                 refused(name);
                 return Next::StopUrl;
             }
@@ -258,7 +246,7 @@ WebViewScene::Next WebViewScene::handleCommand(const std::string& command) {
             return Next::StopUrl;
         }
         for (size_t i = 2; i <= 3; ++i) {
-            if (!parts[i].empty() && !webmodule::isCallbackName(parts[i])) {
+            if (!parts[i].empty() && !WebModulePages::isCallbackName(parts[i])) {
                 refused(name);
                 return Next::Command;
             }
@@ -284,8 +272,8 @@ void WebViewScene::back() {
     engine::Scene* next = nullptr;
     if (!m_param.empty()) {
         next = WumbleCardListScene::createScene(m_batchId);
-    } else {
-        next = MainScene::create();
+    } else if (m_backScene) {
+        next = m_backScene();
     }
     if (next != nullptr) {
         engine::Director::getInstance()->replaceScene(next);
@@ -304,14 +292,12 @@ void WebViewScene::callWebService(const std::vector<std::string>& parts) {
     info.failureCallback = parts[3];
     Http::Parameters parameters;
     for (size_t i = 4; i < parts.size(); ++i) {
-        const std::vector<std::string> pair = split(parts[i], ":");
-        if (pair.size() != 2) {
+        const std::optional<std::pair<std::string, std::string>> parameter =
+            WebModulePages::serviceParameter(parts[i]);
+        if (!parameter) {
             continue;
         }
-        // the browser escapes what is no plain ASCII; decoded only now, an escaped separator
-        // stays inside its name or value
-        const std::string name = webmodule::decodedText(pair[0]);
-        const std::string value = webmodule::decodedText(pair[1]);
+        const auto& [name, value] = *parameter;
         info.key += "," + name + ":" + value;
         parameters[name] = value;
     }
@@ -351,8 +337,8 @@ void WebViewScene::answerPage(const std::shared_ptr<RequestBook>& requests,
         return;
     }
     const std::string& function = succeeded ? info->successCallback : info->failureCallback;
-    postScript(scene, function + "(" + webmodule::quoted(info->key) + ", " +
-                          webmodule::answerArgument(answer) + ");");
+    postScript(scene, function + "(" + WebModulePages::quoted(info->key) + ", " +
+                          WebModulePages::answerArgument(answer) + ");");
 }
 
 void WebViewScene::postScript(const engine::WeakPtr<WebViewScene>& scene, std::string script) {
@@ -367,22 +353,11 @@ void WebViewScene::postScript(const engine::WeakPtr<WebViewScene>& scene, std::s
 }
 
 bool WebViewScene::isCurrentModule() const {
-    if (m_backing) {
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(sm_downloadMutex);
-    return sm_instance == this;
+    return !m_backing && m_audio->isCurrent();
 }
 
 void WebViewScene::cancelDownload() {
-    {
-        std::lock_guard<std::mutex> lock(sm_downloadMutex);
-        m_pendingAudio.clear();
-        sm_downloadIngList.clear();
-        if (sm_instance == this) {
-            sm_instance = nullptr;
-        }
-    }
+    m_audio->cancelDownloads();
     m_requests->with([](std::map<Http*, WebRequestInfo>& book) { book.clear(); });
 }
 
@@ -397,4 +372,44 @@ void WebViewScene::destroy() {
 size_t WebViewScene::requestsInFlight() const {
     return m_requests->with(
         [](const std::map<Http*, WebRequestInfo>& book) { return book.size(); });
+}
+
+void WebViewScene::playAudio(const std::string& url, const std::string& callbackName) {
+    m_audio->play(url, callbackName);
+}
+
+void WebViewScene::loadAudio(const std::string& url, AudioCallback callback) {
+    m_audio->load(url, std::move(callback));
+}
+
+void WebViewScene::stopAudio(const std::string& url) {
+    m_audio->stop(url);
+}
+
+void WebViewScene::stopAllAudio() {
+    m_audio->stopAll();
+}
+
+void WebViewScene::deleteAudio(const std::string& url) {
+    m_audio->remove(url);
+}
+
+void WebViewScene::_stopAllAudio() {
+    WebModuleAudio::stopCurrent();
+}
+
+std::vector<std::string> WebViewScene::pendingAudioUrls() const {
+    return m_audio->pendingAudioUrls();
+}
+
+std::map<std::string, int> WebViewScene::playingAudio() const {
+    return m_audio->playingAudio();
+}
+
+std::map<std::string, std::string> WebViewScene::audioCallbacks() const {
+    return m_audio->audioCallbacks();
+}
+
+size_t WebViewScene::downloadsInFlight() {
+    return WebModuleAudio::downloadsInFlight();
 }

@@ -1,3 +1,5 @@
+#include "webmodule/WebModuleAudio.h"
+
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -10,10 +12,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "home/WebModulePages.h"
-#include "home/WebViewScene.h"
 #include "net/Http.h"
 #include "store/DataTableFile.h"
+#include "webmodule/WebModulePages.h"
 
 namespace {
 
@@ -27,16 +28,52 @@ bool isRecorded(const DataFileInfo& file) {
 bool isOversized(const DataFileInfo& file) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(fullFilePath(file.fileName), error);
-    return !error && size > WebViewScene::kMaxAudioBytes;
+    return !error && size > WebModuleAudio::kMaxAudioBytes;
 }
 
 }  // namespace
 
-std::string WebViewScene::callText(const std::string& function, const std::string& url) {
-    return function + "(" + webmodule::quoted(url) + ");";
+WebModuleAudio* WebModuleAudio::sm_instance = nullptr;
+std::map<Http*, bool>& WebModuleAudio::sm_downloadIngList = *new std::map<Http*, bool>;
+std::mutex& WebModuleAudio::sm_downloadMutex = *new std::mutex;
+
+WebModuleAudio::WebModuleAudio(ScriptPoster post) : m_post(std::move(post)) {}
+
+WebModuleAudio::~WebModuleAudio() {
+    resign();
 }
 
-void WebViewScene::playAudio(const std::string& url, const std::string& callbackName) {
+void WebModuleAudio::makeCurrent() {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    sm_instance = this;
+}
+
+bool WebModuleAudio::isCurrent() const {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    return sm_instance == this;
+}
+
+void WebModuleAudio::resign() {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    if (sm_instance == this) {
+        sm_instance = nullptr;
+    }
+}
+
+void WebModuleAudio::cancelDownloads() {
+    std::lock_guard<std::mutex> lock(sm_downloadMutex);
+    m_pendingAudio.clear();
+    sm_downloadIngList.clear();
+    if (sm_instance == this) {
+        sm_instance = nullptr;
+    }
+}
+
+std::string WebModuleAudio::callText(const std::string& function, const std::string& url) {
+    return function + "(" + WebModulePages::quoted(url) + ");";
+}
+
+void WebModuleAudio::play(const std::string& url, const std::string& callbackName) {
     if (getPhoneState() != PhoneStateListener::PhoneIdle) {
         return;
     }
@@ -68,7 +105,7 @@ void WebViewScene::playAudio(const std::string& url, const std::string& callback
                 m_audioCallbacks[file.sourceUrl] = callbackName;
             }
         }
-        PlayManager::Manage(audioId, &WebViewScene::onAudioFinished);
+        PlayManager::Manage(audioId, &WebModuleAudio::onAudioFinished);
         return;
     }
 
@@ -76,20 +113,20 @@ void WebViewScene::playAudio(const std::string& url, const std::string& callback
         std::lock_guard<std::mutex> lock(sm_downloadMutex);
         m_audioCallbacks[url] = callbackName;
     }
-    engine::WeakPtr<WebViewScene> self = m_self;
-    loadAudio(url, [self](DataFileInfo downloaded) {
-        // the download's worker thread: the scene is reached on the main thread only
+    std::weak_ptr<WebModuleAudio> self = weak_from_this();
+    load(url, [self](DataFileInfo downloaded) {
+        // the download's worker thread: the module is reached on the main thread only
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
             [self, downloaded] {
-                WebViewScene* scene = self.get();
-                if (scene != nullptr && scene->isCurrentModule()) {
-                    scene->playAudio(downloaded.sourceUrl, "");
+                std::shared_ptr<WebModuleAudio> audio = self.lock();
+                if (audio != nullptr && audio->isCurrent()) {
+                    audio->play(downloaded.sourceUrl, "");
                 }
             });
     });
 }
 
-void WebViewScene::loadAudio(const std::string& url, AudioCallback callback) {
+void WebModuleAudio::load(const std::string& url, AudioCallback callback) {
     const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(url);
     if (isRecorded(file)) {
         if (callback) {
@@ -136,7 +173,7 @@ void WebViewScene::loadAudio(const std::string& url, AudioCallback callback) {
     }
 }
 
-void WebViewScene::onDownloadFinished(Http* request, const DataFileInfo& file) {
+void WebModuleAudio::onDownloadFinished(Http* request, const DataFileInfo& file) {
     if (isOversized(file)) {
         // neither kept nor played: the file and its record go, as after a failed download
         engine::log(engine::LogPriority::Error, "main",
@@ -167,7 +204,7 @@ void WebViewScene::onDownloadFinished(Http* request, const DataFileInfo& file) {
     }
 }
 
-void WebViewScene::onDownloadFailed(Http* request, const DataFileInfo& file) {
+void WebModuleAudio::onDownloadFailed(Http* request, const DataFileInfo& file) {
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
     auto found = sm_downloadIngList.find(request);
     if (found == sm_downloadIngList.end()) {
@@ -179,9 +216,9 @@ void WebViewScene::onDownloadFailed(Http* request, const DataFileInfo& file) {
     }
 }
 
-void WebViewScene::onAudioFinished(int audioId, const std::string&) {
+void WebModuleAudio::onAudioFinished(int audioId, const std::string&) {
     std::string script;
-    engine::WeakPtr<WebViewScene> scene;
+    ScriptPoster post;
     {
         std::lock_guard<std::mutex> lock(sm_downloadMutex);
         if (sm_instance == nullptr) {
@@ -202,16 +239,16 @@ void WebViewScene::onAudioFinished(int audioId, const std::string&) {
             callbacks.erase(named);
         }
         playing.erase(entry);
-        scene = sm_instance->m_self;
+        post = sm_instance->m_post;
     }
     // handed over even on the main thread: this runs under the player's manager lock, and a
     // page's answer may stop all audio
-    if (!script.empty()) {
-        postScript(scene, std::move(script));
+    if (!script.empty() && post) {
+        post(std::move(script));
     }
 }
 
-void WebViewScene::stopAudio(const std::string& url) {
+void WebModuleAudio::stop(const std::string& url) {
     std::optional<int> stopped;
     {
         std::lock_guard<std::mutex> lock(sm_downloadMutex);
@@ -228,17 +265,17 @@ void WebViewScene::stopAudio(const std::string& url) {
     }
 }
 
-void WebViewScene::stopAllAudio() {
+void WebModuleAudio::stopAll() {
     PlayManager::StopAll();
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
     m_playingAudio.clear();
     m_pendingAudio.clear();
 }
 
-void WebViewScene::_stopAllAudio() {
+void WebModuleAudio::stopCurrent() {
     std::vector<int> stopped;
     std::string script;
-    engine::WeakPtr<WebViewScene> scene;
+    ScriptPoster post;
     {
         std::lock_guard<std::mutex> lock(sm_downloadMutex);
         if (sm_instance == nullptr) {
@@ -256,16 +293,18 @@ void WebViewScene::_stopAllAudio() {
         }
         sm_instance->m_audioCallbacks.clear();
         sm_instance->m_playingAudio.clear();
-        scene = sm_instance->m_self;
+        post = sm_instance->m_post;
     }
     // stopped outside the lock: the player may be reporting an end that waits for it
     for (int audioId : stopped) {
         PlayAudio::stop(audioId);
     }
-    postScript(scene, std::move(script));
+    if (post) {
+        post(std::move(script));
+    }
 }
 
-void WebViewScene::deleteAudio(const std::string& url) {
+void WebModuleAudio::remove(const std::string& url) {
     // a record whose file has gone goes too
     const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(url);
     if (!file.fileId.empty()) {
@@ -273,7 +312,7 @@ void WebViewScene::deleteAudio(const std::string& url) {
     }
 }
 
-std::vector<std::string> WebViewScene::pendingAudioUrls() const {
+std::vector<std::string> WebModuleAudio::pendingAudioUrls() const {
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
     std::vector<std::string> urls;
     for (const auto& entry : m_pendingAudio) {
@@ -282,17 +321,17 @@ std::vector<std::string> WebViewScene::pendingAudioUrls() const {
     return urls;
 }
 
-std::map<std::string, int> WebViewScene::playingAudio() const {
+std::map<std::string, int> WebModuleAudio::playingAudio() const {
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
     return m_playingAudio;
 }
 
-std::map<std::string, std::string> WebViewScene::audioCallbacks() const {
+std::map<std::string, std::string> WebModuleAudio::audioCallbacks() const {
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
     return m_audioCallbacks;
 }
 
-size_t WebViewScene::downloadsInFlight() {
+size_t WebModuleAudio::downloadsInFlight() {
     std::lock_guard<std::mutex> lock(sm_downloadMutex);
     return sm_downloadIngList.size();
 }

@@ -1,13 +1,13 @@
 #include <filesystem>
 
-#include "HomeFixture.h"
-#include "SheetWriter.h"
 #include "cardgame/WumbleCardListScene.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
+#include "home/HomeFixture.h"
 #include "home/MainScene.h"
-#include "home/WebModulePages.h"
+#include "home/SheetWriter.h"
+#include "webmodule/WebModulePages.h"
 
 namespace hometest {
 namespace {
@@ -126,13 +126,13 @@ TEST_F(WebViewSceneTest, OnlyTheAppsOwnAndTheServicesPagesGetTheGlobals) {
 
 TEST_F(WebViewSceneTest, PagesUnderAServiceBaseWithAPathAreThoseBelowIt) {
     const std::string base = "https://api.test/v2";
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test/v2", base));
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test/v2/", base));
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test/v2/pages/a.html?x=1", base));
-    EXPECT_TRUE(webmodule::isTrustedPage("https://api.test:443/v2/a.html", base + "/"));
-    EXPECT_FALSE(webmodule::isTrustedPage("https://api.test/v2x/a.html", base));
-    EXPECT_FALSE(webmodule::isTrustedPage("https://api.test/v1/a.html", base));
-    EXPECT_FALSE(webmodule::isTrustedPage("https://api.test/v2/../v1/a.html", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test/v2", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test/v2/", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test/v2/pages/a.html?x=1", base));
+    EXPECT_TRUE(WebModulePages::isTrustedPage("https://api.test:443/v2/a.html", base + "/"));
+    EXPECT_FALSE(WebModulePages::isTrustedPage("https://api.test/v2x/a.html", base));
+    EXPECT_FALSE(WebModulePages::isTrustedPage("https://api.test/v1/a.html", base));
+    EXPECT_FALSE(WebModulePages::isTrustedPage("https://api.test/v2/../v1/a.html", base));
 }
 
 TEST_F(WebViewSceneTest, TheFirstFinishFadesThePageInAndEndsTheLoadingAnimation) {
@@ -320,6 +320,21 @@ TEST_F(WebViewSceneTest, BackReturnsToWhereTheModuleWasOpenedFrom) {
     EXPECT_EQ("earth", list->getGroupId());
     // opened in portrait: landscape again
     EXPECT_EQ(1u, m_host->callsTo("ChangeLand").size());
+}
+
+TEST_F(WebViewSceneTest, BackWithNoSceneNamedByTheOpenerLeavesTheModuleShownAndSilent) {
+    WebViewScene* scene = WebViewScene::createWithDir("Web_Month", false, "");
+    ASSERT_NE(nullptr, scene);
+    m_director->runWithScene(scene);
+    m_director->runFrames(1);
+    auto* page = dynamic_cast<engine::HeadlessWebViewBackend*>(scene->getWebView()->getBackend());
+    recordFile(kAudioA, "file-a");
+    page->navigate("quillmoor://back;playAudio," + std::string(kAudioA));
+    m_director->runFrames(2);
+    EXPECT_EQ(scene, m_director->getRunningScene());
+    EXPECT_TRUE(scene->isBacking());
+    EXPECT_TRUE(engine::LogBuffer::contains("---------> no scene to go back to"));
+    EXPECT_TRUE(m_audio->started().empty());
 }
 
 TEST_F(WebViewSceneTest, ASecondBackDoesNothing) {

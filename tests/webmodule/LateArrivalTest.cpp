@@ -1,7 +1,7 @@
 #include <atomic>
 #include <thread>
 
-#include "HomeFixture.h"
+#include "home/HomeFixture.h"
 #include "home/MainScene.h"
 
 namespace hometest {

@@ -1,30 +1,31 @@
-// Main thread only, except _stopAllAudio (any thread) and the handlers of answers, downloads
-// and ended audio, which run where those are delivered.
+// Main thread only, except _stopAllAudio and the audio inspectors (any thread) and the handlers
+// of the service's answers, which run where those are delivered.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/BaseScene.h"
-#include "engine/core/Ref.h"
 #include "base/Guarded.h"
+#include "engine/core/Ref.h"
 #include "store/DataFileInfo.h"
+#include "webmodule/WebModuleAudio.h"
 
 class Http;
 
 namespace engine {
+class Scene;
 class Sprite;
 class WebView;
 }  // namespace engine
 
 // One web learning module full screen: its pages in the web view, told who is signed in,
 // and the native bridge they call through URLs of the "quillmoor://" scheme to play and
-// cache audio, to call the web service and to leave the module.
+// cache audio (its WebModuleAudio), to call the web service and to leave the module.
 class WebViewScene : public BaseScene {
 public:
     // One web-service call of the page.
@@ -34,10 +35,10 @@ public:
         std::string successCallback;
         std::string failureCallback;
     };
-    using AudioCallback = std::function<void(DataFileInfo)>;
+    using AudioCallback = WebModuleAudio::AudioCallback;
+    using SceneCreator = std::function<engine::Scene*()>;
 
-    // A module's audio larger than this is not kept: a page names any URL it likes.
-    static constexpr std::uintmax_t kMaxAudioBytes = 50 * 1024 * 1024;
+    static constexpr std::uintmax_t kMaxAudioBytes = WebModuleAudio::kMaxAudioBytes;
 
     static WebViewScene* create();
     // dir: the module directory, or the card group when param (a card id) is given. Null
@@ -54,6 +55,11 @@ public:
 
     ~WebViewScene() override;
 
+    // Where "back" leads from a module opened without a card (a card's module goes back to
+    // its group's card list): the opener names it, the module knows no menu above it. Unset,
+    // "back" leaves the module shown.
+    void setBackScene(SceneCreator creator) { m_backScene = std::move(creator); }
+
     bool init() override;
     virtual bool initWithDir(const std::string& dir, bool portrait, const std::string& param);
     void refreshSource(const DataFileInfo& file) override;
@@ -61,12 +67,8 @@ public:
     // The page's commands: the whole text of one navigation to the scheme.
     void handleBridgeUrl(const std::string& url);
 
-    // Plays the file of `url`, downloading it first when needed; when it has played to its
-    // end the page's function `callbackName` (if any) is called with the URL.
+    // The module's audio, as WebModuleAudio's play, load, stop, stopAll and remove.
     void playAudio(const std::string& url, const std::string& callbackName);
-    // Makes sure the file of `url` is downloaded, once however often asked. The callback
-    // gets the record: at once when the file is recorded already, else on the download's
-    // worker thread.
     void loadAudio(const std::string& url, AudioCallback callback);
     void stopAudio(const std::string& url);
     void stopAllAudio();
@@ -117,10 +119,6 @@ private:
                            const std::string& answer, bool succeeded);
     // Evaluated on the main thread while the scene is still the module shown.
     static void postScript(const engine::WeakPtr<WebViewScene>& scene, std::string script);
-    static std::string callText(const std::string& function, const std::string& url);
-    static void onDownloadFinished(Http* request, const DataFileInfo& file);
-    static void onDownloadFailed(Http* request, const DataFileInfo& file);
-    static void onAudioFinished(int audioId, const std::string& filePath);
 
     bool m_backing = false;
     engine::WebView* m_webView = nullptr;
@@ -131,17 +129,9 @@ private:
     std::string m_param;
     // shared with the answer handlers, which may run after the scene has gone
     std::shared_ptr<RequestBook> m_requests = std::make_shared<RequestBook>();
-    // the three audio maps: only under sm_downloadMutex
-    std::map<std::string, AudioCallback> m_pendingAudio;
-    std::map<std::string, int> m_playingAudio;
-    std::map<std::string, std::string> m_audioCallbacks;
+    // made in init(); shared with the main-thread step that plays a downloaded file
+    std::shared_ptr<WebModuleAudio> m_audio;
     engine::Sprite* m_loadingSprite = nullptr;
     engine::WeakPtr<WebViewScene> m_self;
-
-    // The scene last initialised, until it is left or goes; only under sm_downloadMutex.
-    static WebViewScene* sm_instance;
-    // Downloads of a module that may still report back; only under sm_downloadMutex.
-    // (never destroyed: download workers may outlive the statics at exit)
-    static std::map<Http*, bool>& sm_downloadIngList;
-    static std::mutex& sm_downloadMutex;
+    SceneCreator m_backScene;
 };
