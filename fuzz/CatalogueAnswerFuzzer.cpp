@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzHarness.h"
+#include "app/AppRoutes.h"
 #include "assetgen/AssetPaths.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
@@ -46,7 +47,7 @@ void setUpOnce() {
     DataTableWebServiceDataCache::instance()->init();
     Http::setServiceBaseUrl(kBase);
     Http::setClock([] { return 1'700'000'000L; });
-    Http::setLoginSceneCreator(nullptr);
+    AppRoutes::install(nullptr);
 }
 
 std::vector<std::string> answersOf(const std::string& input) {
