@@ -9,7 +9,7 @@
 #include "FrameLoop.h"
 #include "HomeMenuCommands.h"
 #include "ScreenCommands.h"
-#include "Session.h"
+#include "PhoneDevices.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ bool isExpect(Command::Kind kind) {
 
 }  // namespace
 
-CommandLoop::CommandLoop(CommandSource& source, Session& session, ScreenCommands& screen)
-    : m_source(source), m_session(session), m_screen(screen), m_busyUntil(Clock::now()) {}
+CommandLoop::CommandLoop(CommandSource& source, PhoneDevices& devices, ScreenCommands& screen)
+    : m_source(source), m_devices(devices), m_screen(screen), m_busyUntil(Clock::now()) {}
 
 bool CommandLoop::failed(const std::string& why) {
     say("line " + std::to_string(m_source.lineNumber()) + ": " + why);
@@ -72,7 +72,7 @@ bool CommandLoop::start(const Command& command) {
             m_expectUntil = Clock::now() + seconds(kExpectSeconds);
             return true;
         default:
-            m_session.run(command);
+            m_devices.run(command);
             return true;
     }
 }
@@ -160,7 +160,7 @@ int CommandLoop::run() {
         }
     }
     if (!FrameLoop::leaving()) {
-        m_session.settle(kSettleLimit);
+        m_devices.settle(kSettleLimit);
     }
     return status;
 }

@@ -9,7 +9,7 @@
 
 class CommandSource;
 class ScreenCommands;
-class Session;
+class PhoneDevices;
 
 // Runs the app in real time and the commands between its frames: the script's or the
 // terminal's lines in order (a wait or an expect holds the next line back), and lines the
@@ -19,7 +19,7 @@ public:
     // how long an expect waits for what it expects
     static constexpr double kExpectSeconds = 10;
 
-    CommandLoop(CommandSource& source, Session& session, ScreenCommands& screen);
+    CommandLoop(CommandSource& source, PhoneDevices& devices, ScreenCommands& screen);
 
     // Answers the exit status: 1 when a script's line failed (a bad line, an expectation
     // not met, a tap on nothing), else 0.
@@ -37,7 +37,7 @@ private:
     bool failed(const std::string& why);
 
     CommandSource& m_source;
-    Session& m_session;
+    PhoneDevices& m_devices;
     ScreenCommands& m_screen;
     std::chrono::steady_clock::time_point m_busyUntil;
     std::optional<Command> m_expecting;

@@ -1,7 +1,4 @@
-// The desktop program: the app on the desktop host, with the local web service embedded (or
-// a service it is pointed at), a data folder of its own, libcurl for the network and
-// GStreamer for sound. The user lays cards and changes the phone's states with commands typed
-// or read from a script; the program prints the system's log and every audio it plays.
+#include "DesktopProgram.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,13 +24,13 @@
 #include "CardGameSnapshots.h"
 #include "CommandSource.h"
 #include "Console.h"
-#include "Front.h"
+#include "PhoneDisplay.h"
 #include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
 #include "ReportingTransport.h"
 #include "ScreenCommands.h"
 #include "ScreenQuery.h"
-#include "Session.h"
+#include "PhoneDevices.h"
 #include "HomeMenuCommands.h"
 #include "SceneSnapshot.h"
 #include "ServiceCatalogue.h"
@@ -170,7 +167,7 @@ std::string problemOr(ReportingTransport& network, const std::string& error) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int DesktopProgram::run(int argc, char** argv) {
     ProgramOptions options;
     options.assetsFolder = WUMBLE_ASSETS_DIR;
     options.mobile = service::sampleAccounts().front().mobile;
@@ -203,7 +200,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!Front::checkDisplay(options)) {
+    if (!PhoneDisplay::checkDisplay(options)) {
         return 2;
     }
 
@@ -274,7 +271,7 @@ int main(int argc, char** argv) {
     auto desktopHost = std::make_shared<host::DesktopHost>(network);
     desktopHost->setNfcSupported(true);
     desktopHost->setNfcEnabled(true);
-    desktopHost->addReader(Session::kReaderId, Session::kReaderName);
+    desktopHost->addReader(PhoneDevices::kReaderId, PhoneDevices::kReaderName);
     // pretend readers for the pairing scene; one of them is out of reach at first
     desktopHost->addReader("00:1B:DC:00:00:02", "Wumble Reader 2");
     desktopHost->addReaderFailingOnce("00:1B:DC:00:00:03", "Wumble Reader 3");
@@ -295,8 +292,8 @@ int main(int argc, char** argv) {
     engine::AudioEngine::setBackend(audio);
     say("audio into \"" + audio->sink() + "\"");
 
-    Front front;
-    if (!front.start(options, desktopHost, audio)) {
+    PhoneDisplay display;
+    if (!display.start(options, desktopHost, audio)) {
         return 2;
     }
 
@@ -385,12 +382,12 @@ int main(int argc, char** argv) {
                       director->getTotalFrames(), director->getTotalTime());
         say(line);
     } else {
-        Session session(desktopHost, network);
+        PhoneDevices devices(desktopHost, network);
         ScreenCommands screen(audio, snapshotFolder(options));
-        CommandLoop loop(*source, session, screen);
+        CommandLoop loop(*source, devices, screen);
         // a window opened without a script stays until it is closed
-        loop.setStay(front.hasWindow() && (options.stay || options.script.empty()));
-        front.connect(loop, screen);
+        loop.setStay(display.hasWindow() && (options.stay || options.script.empty()));
+        display.connect(loop, screen);
         status = loop.run();
     }
 
@@ -399,7 +396,7 @@ int main(int argc, char** argv) {
     AccountCommands::uninstall();
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
-    front.stop();
+    display.stop();
     PlayManager::StopAll();
     engine::AudioEngine::setBackend(nullptr);
     audio.reset();  // waits for GStreamer to let go

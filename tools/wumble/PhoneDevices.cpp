@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "PhoneDevices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,11 +44,11 @@ int cardOfFrame(const std::string& hex) {
 
 }  // namespace
 
-Session::Session(std::shared_ptr<host::DesktopHost> host,
+PhoneDevices::PhoneDevices(std::shared_ptr<host::DesktopHost> host,
                  std::shared_ptr<ReportingTransport> network)
     : m_host(std::move(host)), m_network(std::move(network)) {}
 
-void Session::run(const Command& command) {
+void PhoneDevices::run(const Command& command) {
     using Kind = Command::Kind;
     switch (command.kind) {
         case Kind::Nfc:
@@ -92,7 +92,7 @@ void Session::run(const Command& command) {
     }
 }
 
-void Session::settle(std::chrono::steady_clock::duration limit) const {
+void PhoneDevices::settle(std::chrono::steady_clock::duration limit) const {
     using Clock = std::chrono::steady_clock;
     auto* director = engine::Director::getInstance();
     const auto interval = std::chrono::duration_cast<Clock::duration>(
@@ -119,7 +119,7 @@ void Session::settle(std::chrono::steady_clock::duration limit) const {
     }
 }
 
-bool Session::warnWithoutReader() const {
+bool PhoneDevices::warnWithoutReader() const {
     if (!m_host->isReaderConnected()) {
         say("no card reader is connected (reader connect): the frame goes nowhere");
         return false;
