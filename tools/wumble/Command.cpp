@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "AccountCommands.h"
+#include "KitCommands.h"
 
 #include <cctype>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AccountCommands.h"
+#include "KitCommands.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "FrameLoop.h"

@@ -18,7 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "AccountCommands.h"
+#include "KitCommands.h"
 #include "Command.h"
 #include "CommandLoop.h"
 #include "CardGameSnapshots.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AccountCommands.h"
+#include "KitCommands.h"
 #include "Command.h"
 #include "Console.h"
 #include "FrameLoop.h"

@@ -1,4 +1,4 @@
-#include "AccountCommands.h"
+#include "KitCommands.h"
 
 #include <chrono>
 #include <filesystem>
