@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,10 +84,27 @@ std::string writeScript(const std::string& text) {
     return path;
 }
 
+// the local service's sample accounts' password in these runs
+constexpr const char* kPassword = "sample-secret";
+
+// With the local service (no --service), its sample accounts take kPassword.
 std::vector<std::string> withSink(std::vector<std::string> arguments) {
     arguments.push_back("--audio-sink");
     arguments.push_back("fakesink sync=true");
+    if (std::find(arguments.begin(), arguments.end(), "--service") == arguments.end()) {
+        arguments.push_back("--password");
+        arguments.push_back(kPassword);
+    }
     return arguments;
+}
+
+// The lines a person's sign-in takes on the login scene, the sample account's phone and
+// `password` typed; they end once the scene `until` runs.
+std::string signIn(const std::string& until = "WumbleMainScene",
+                   const std::string& password = kPassword) {
+    return "expect scene LoginScene\ntap LoginPhone\nexpect shown 忘记密码？\ntap 手机号\n"
+           "type 13800138000\ntap 密码\ntype " +
+           password + "\ntap 登陆\nexpect scene " + until + "\n";
 }
 
 // A port on this machine that nothing listens on.
@@ -167,9 +185,9 @@ TEST(WumbleProgram, TheEndOfTheInputWaitsForTheWorkAlreadyStarted) {
         std::vector<std::string> arguments = {"--data", data, "--fresh"};
         if (!piped) {
             arguments.push_back("--script");
-            arguments.push_back(writeScript("login demo\nnfc 104\n"));
+            arguments.push_back(writeScript(signIn() + "nfc 104\n"));
         }
-        const ProgramRun run = runProgram(withSink(arguments), piped ? "login demo\nnfc 104\n" : "");
+        const ProgramRun run = runProgram(withSink(arguments), piped ? signIn() + "nfc 104\n" : "");
         EXPECT_EQ(0, run.status);
         const int started = run.lineOf("started " + data);
         ASSERT_NE(-1, started) << run.output;
@@ -190,7 +208,7 @@ TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIs
     const std::string data = testsupport::makeTempDir("unreachable");
     // signed in against the local service once: the next start has somebody signed in
     ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script",
-                                      writeScript("login demo\n")}))
+                                      writeScript(signIn())}))
                      .status);
     const std::string service = "http://127.0.0.1:" + std::to_string(closedPort());
     const ProgramRun run = runProgram(withSink(
@@ -214,8 +232,8 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
     local.setFault("/api/card/app/list.do", service::Fault::serverError());
     const ProgramRun run = runProgram(
         withSink({"--data", testsupport::makeTempDir("status"), "--fresh", "--service",
-                  local.baseUrl(), "--quiet", "--script", writeScript("login demo\n")}),
-        "", "WUMBLE_PASSWORD=" + quoted(local.samplePassword()));
+                  local.baseUrl(), "--quiet", "--script",
+                  writeScript(signIn("WumbleUpdateScene", local.samplePassword()))}));
     local.stop();
     EXPECT_EQ(0, run.status);
     EXPECT_TRUE(run.has("signed in; now on")) << run.output;
@@ -226,7 +244,7 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
 }
 
 TEST(WumbleProgram, QuietLeavesOnlyTheProgramsOwnLines) {
-    const std::string script = writeScript("login demo\nnfc 104\n");
+    const std::string script = writeScript(signIn() + "nfc 104\n");
     const ProgramRun loud = runProgram(withSink({"--data", testsupport::makeTempDir("loud"), "--fresh",
                                           "--script", script}));
     EXPECT_GT(loud.linesWith("E/main: "), 0);
@@ -278,7 +296,7 @@ TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesThe
     const std::string data = testsupport::makeTempDir("met");
     const ProgramRun run = runProgram(withSink(
         {"--data", data, "--fresh", "--quiet", "--snapshots", folder, "--script",
-         writeScript("expect scene LoginScene\nsnapshot first.png\nlogin demo\nnfc 104\n"
+         writeScript("expect scene LoginScene\nsnapshot first.png\n" + signIn() + "nfc 104\n"
                      "expect playing 104\n"
                      "snapshot again/second.png\n")}));
     EXPECT_EQ(0, run.status) << run.output;
@@ -302,7 +320,7 @@ TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
     const ProgramRun run = runProgram(withSink(
         {"--data", data, "--fresh", "--quiet", "--catalogue", assetgen::kExampleCatalogueDir,
          "--script",
-         writeScript("login demo\nexpect scene WumbleMainScene\nnfc 41\nexpect playing 41\n"
+         writeScript(signIn() + "nfc 41\nexpect playing 41\n"
                      "wait 7\n")}));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, run.linesWith("serves the catalogue folder")) << run.output;
@@ -332,7 +350,7 @@ TEST(WumbleProgram, ACatalogueFolderThatDoesNotLoadNamesTheFieldAndStartsNothing
               "name": "x", "rfid": 41, "cover": "x.png", "audios": [{"file": "x.mp3"}]}]})";
     const ProgramRun run = runProgram(withSink(
         {"--data", testsupport::makeTempDir("bad-folder-data"), "--fresh", "--quiet",
-         "--catalogue", folder, "--script", writeScript("login demo\n")}));
+         "--catalogue", folder, "--script", writeScript(signIn())}));
     EXPECT_EQ(1, run.status);
     const std::string manifest = (std::filesystem::path(folder) / "catalogue.json").string();
     EXPECT_EQ(1, run.linesWith("the catalogue folder cannot be served: " + manifest +

@@ -18,30 +18,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "KitCommands.h"
+#include "AppReports.h"
 #include "Command.h"
 #include "CommandLoop.h"
-#include "CardGameSnapshots.h"
 #include "CommandSource.h"
 #include "Console.h"
+#include "KitCommands.h"
+#include "PhoneDevices.h"
 #include "PhoneDisplay.h"
 #include "ProgramOptions.h"
 #include "ReportingAudioBackend.h"
 #include "ReportingTransport.h"
+#include "SceneSnapshot.h"
 #include "ScreenCommands.h"
 #include "ScreenQuery.h"
-#include "PhoneDevices.h"
-#include "HomeMenuCommands.h"
-#include "SceneSnapshot.h"
-#include "ServiceCatalogue.h"
 #include "account/LoginScene.h"
-#include "app/TexturePacker.h"
 #include "assetgen/AssetPaths.h"
-#include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
 #include "bridge/PlayManager.h"
 #include "cardgame/WumbleMainScene.h"
-#include "cardgame/WumbleUpdateScene.h"
 #include "desktop/DesktopHostTransport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -53,13 +48,9 @@
 #include "host/DesktopHost.h"
 #include "launch/AppDelegate.h"
 #include "net/Http.h"
-#include "net/PendingDownloads.h"
-#include "net/PendingRequests.h"
 #include "net/WorkerThreads.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
-#include "store/DataCardBatchInfo.h"
-#include "store/DataTableCard.h"
 #include "store/DataTableUser.h"
 
 namespace {
@@ -143,34 +134,11 @@ void reportView(const engine::Director& director) {
     say(line);
 }
 
-void reportCards(const std::map<std::string, int>& cardsPerGroup) {
-    for (const std::string& group : DataCardBatchInfo::s_batchIdList) {
-        std::vector<DataCardInfo> cards = DataTableCard::instance()->list(group);
-        if (cards.empty()) {
-            continue;
-        }
-        auto [low, high] = std::minmax_element(
-            cards.begin(), cards.end(),
-            [](const DataCardInfo& a, const DataCardInfo& b) { return a.rfid < b.rfid; });
-        auto listed = cardsPerGroup.find(group);
-        say("cards of " + group + ": " +
-            std::to_string(listed != cardsPerGroup.end() ? listed->second
-                                                         : static_cast<int>(cards.size())) +
-            ", tag numbers " + std::to_string(low->rfid) + " to " + std::to_string(high->rfid));
-    }
-}
-
-std::string problemOr(ReportingTransport& network, const std::string& error) {
-    std::optional<std::string> problem = network.takeProblem();
-    return problem ? *problem : error;
-}
-
 }  // namespace
 
 int DesktopProgram::run(int argc, char** argv) {
     ProgramOptions options;
     options.assetsFolder = WUMBLE_ASSETS_DIR;
-    options.mobile = service::sampleAccounts().front().mobile;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string error;
     switch (ProgramOptions::parse(argc, argv, options, error)) {
@@ -189,9 +157,7 @@ int DesktopProgram::run(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<CommandSource> source;
-    const bool snapshotOnly =
-        !options.snapshotDir.empty() && options.frames < 0 && options.script.empty();
-    if (options.frames < 0 && !snapshotOnly) {
+    if (options.frames < 0) {
         source = options.script.empty() ? std::make_unique<CommandSource>()
                                         : std::make_unique<CommandSource>(options.script);
     }
@@ -227,10 +193,10 @@ int DesktopProgram::run(int argc, char** argv) {
 
     std::unique_ptr<service::LocalService> localService;
     std::string serviceUrl = options.serviceUrl;
-    std::string password = options.password;
     if (serviceUrl.empty()) {
         service::LocalService::Options serviceOptions;
         serviceOptions.filesDir = assetgen::kServiceFilesDir;
+        serviceOptions.samplePassword = options.password;
         if (!options.catalogueFolder.empty()) {
             serviceOptions.catalogueDir = fs::absolute(options.catalogueFolder, fileError).string();
         }
@@ -256,14 +222,10 @@ int DesktopProgram::run(int argc, char** argv) {
             say("the local web service lacks " + missing);
         }
         serviceUrl = localService->baseUrl();
-        if (password.empty()) {
-            password = localService->samplePassword();
-        }
         say("local web service at " + serviceUrl);
-    } else if (password.empty()) {
-        if (const char* given = std::getenv("WUMBLE_PASSWORD"); given != nullptr) {
-            password = given;
-        }
+        // typed on the login scene, as a person signs in
+        say("the sample account " + service::sampleAccounts().front().mobile +
+            " signs in with the password " + localService->samplePassword());
     }
 
     auto network =
@@ -311,66 +273,28 @@ int DesktopProgram::run(int argc, char** argv) {
     engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
         say("message box \"" + title + "\": " + message);
     });
-    bool snapshotFailed =
-        !options.snapshotDir.empty() &&
-        (!CardGameSnapshots::write(*director, options.snapshotDir,
-                                   sceneName(director->getRunningScene()), say) ||
-         !AccountCommands::writeSnapshots(*director, options.snapshotDir));
 
-    // nobody signs in by themselves: the login scene's commands do, and the card catalogue
-    // follows a sign-in
-    auto loadCatalogue = [&network] {
-        std::string reason;
-        std::map<std::string, int> cardsPerGroup;
-        network->takeProblem();
-        if (!ServiceCatalogue::loadCards(cardsPerGroup, reason)) {
-            say("the card catalogue is not up to date: " + problemOr(*network, reason));
-        }
-        net::WorkerThreads::waitUntilIdle();
-        reportCards(cardsPerGroup);
-    };
-    AccountCommands::Setup account{options.mobile, password, nullptr, nullptr, loadCatalogue};
+    // the app signs in and brings the catalogue up to date; the program says what it did
+    auto reports = std::make_unique<AppReports>(network);
+    KitCommands::Setup kits;
     if (localService) {
         service::SmsCodes& codes = localService->smsCodes();
-        account.issueCode = [&codes](const std::string& phone, const std::string& templateCode) {
+        kits.issueCode = [&codes](const std::string& phone, const std::string& templateCode) {
             return codes.issue(phone, templateCode);
         };
-        account.confirmCode = [&codes](const std::string& phone, const std::string& code) {
+        kits.confirmCode = [&codes](const std::string& phone, const std::string& code) {
             return codes.confirm(phone, code);
         };
     }
-    AccountCommands::install(std::move(account));
+    KitCommands::install(std::move(kits));
     if (LoginScene::isLogined()) {
+        // the phone's host keeps the token between runs; the data folder stands in for it
         Http::token.set(DataTableUser::instance()->getActivation().token);
-        loadCatalogue();
-    }
-    if (!options.snapshotDir.empty()) {
-        // the card game's scenes and the home menu are drawn for the demo account
-        if (!LoginScene::isLogined() && !password.empty()) {
-            network->takeProblem();
-            if (ServiceCatalogue::signIn(options.mobile, password, error)) {
-                loadCatalogue();
-            } else {
-                say("sign-in refused: " + problemOr(*network, error));
-            }
-        }
-        TexturePacker::WumbleMain::addSpriteFramesToCache();
-        snapshotFailed =
-            !CardGameSnapshots::writeCardGame(*director, options.snapshotDir, say) ||
-            snapshotFailed;
-        if (!SceneSnapshot::writeHomeMenu(options.snapshotDir, say, error)) {
-            say(error);
-            snapshotFailed = true;
-        }
     }
     network->setReporting(true);
 
     int status = 0;
-    if (snapshotFailed) {
-        status = 1;
-    } else if (snapshotOnly) {
-        // the pictures were all that was asked for
-    } else if (options.frames >= 0) {
+    if (options.frames >= 0) {
         // half the frames, a spell in the background (only handed-over work runs), then the rest
         director->runFrames(options.frames / 2);
         app.applicationDidEnterBackground();
@@ -393,7 +317,8 @@ int DesktopProgram::run(int argc, char** argv) {
 
     say("leaving");
     network->setReporting(false);
-    AccountCommands::uninstall();
+    KitCommands::uninstall();
+    reports.reset();
     WumbleMainScene::setWebAudioStopper(nullptr);
     director->end();
     display.stop();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "KitCommands.h"
 #include "Command.h"
 #include "Console.h"
 #include "FrameLoop.h"
@@ -83,9 +82,6 @@ void PhoneDevices::run(const Command& command) {
             break;
         case Kind::Call:
             m_host->setCallState(command.number);
-            break;
-        case Kind::Account:
-            AccountCommands::run(command.arguments);
             break;
         default:
             break;
