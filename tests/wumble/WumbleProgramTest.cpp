@@ -314,6 +314,28 @@ TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesThe
     EXPECT_TRUE(silent.has("expected 105 to play; heard ")) << silent.output;
 }
 
+// With somebody signed in, the personal centre and the scenes after it are drawn from the
+// running scenes, the app going on between them: nothing drawn outlives its scene.
+TEST(WumbleProgram, ThePersonalCentreOfSomebodySignedInIsDrawnAndTheAppGoesOn) {
+    const std::string folder = testsupport::makeTempDir("signed-in-shots");
+    const ProgramRun run = runProgram(withSink(
+        {"--data", testsupport::makeTempDir("signed-in"), "--fresh", "--quiet", "--snapshots",
+         folder, "--script",
+         writeScript(signIn() +
+                     "expect shown MainUserHeadBackground\n"
+                     "tap MainUserHeadBackground\nexpect shown SaveButton\n"
+                     "snapshot PersonalCenter.png\nhome\nexpect scene MainScene\n"
+                     "snapshot MainScene.png\nexpect shown MainIcoWumble\ntap MainIcoWumble\n"
+                     "expect scene WumbleMainScene\nsnapshot WumbleMainScene.png\n")}));
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1, run.linesWith("wumble: 3 snapshots in " + folder)) << run.output;
+    EXPECT_FALSE(run.has("Sanitizer")) << run.output;
+    EXPECT_FALSE(run.has("runtime error")) << run.output;
+    for (const std::string name : {"PersonalCenter.png", "MainScene.png", "WumbleMainScene.png"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name)) << name;
+    }
+}
+
 // The example catalogue folder served: a sign-in, one of its cards laid, its own sound heard.
 TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
     const std::string data = testsupport::makeTempDir("folder");
