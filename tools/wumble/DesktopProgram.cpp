@@ -1,25 +1,18 @@
 #include "DesktopProgram.h"
 
-#include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "AppReports.h"
-#include "Command.h"
 #include "CommandLoop.h"
 #include "CommandSource.h"
 #include "Console.h"
