@@ -144,6 +144,10 @@ TEST(WumbleProgram, ABadFlagOrValueNamesTheFlagAndStartsNothing) {
         {{"--frames", "ten"}, "--frames"},
         {{"--fresh", "--data"}, "--data"},
         {{"--catalogue", "cards", "--service", "http://127.0.0.1:1"}, "--catalogue"},
+        {{"--password", "secret", "--service", "http://127.0.0.1:1"}, "--password"},
+        // the flags of the drivers the screen's commands replaced
+        {{"--snapshot", "shots"}, "--snapshot"},
+        {{"--mobile", "13800138000"}, "--mobile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
