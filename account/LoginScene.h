@@ -76,7 +76,7 @@ public:
     void onComplete(smssdk::SMSSDKActionType action, const std::string& result) override;
     void onError(smssdk::SMSSDKActionType action, const std::string& result) override;
 
-    // For tests and the desktop program.
+    // For tests.
     int panel() const { return m_panel; }
     engine::Button* backButton() const { return m_backButton; }
     engine::Layer* panelLayer(Panel panel) const;
@@ -89,7 +89,6 @@ public:
     engine::EditBox* resetCodeField() const { return m_resetCodeField; }
     engine::EditBox* resetPasswordField() const { return m_resetPasswordField; }
     engine::MenuItemFont* registerSendItem() const { return m_registerSendItem; }
-    engine::MenuItemFont* resetSendItem() const { return m_resetSendItem; }
     engine::Sprite* passwordEye() const { return m_eye; }
     engine::Label* revealLabel() const { return m_revealLabel; }
     engine::Sprite* cloud(bool left) const { return left ? m_cloudLeft : m_cloudRight; }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,10 +84,27 @@ std::string writeScript(const std::string& text) {
     return path;
 }
 
+// the local service's sample accounts' password in these runs
+constexpr const char* kPassword = "sample-secret";
+
+// With the local service (no --service), its sample accounts take kPassword.
 std::vector<std::string> withSink(std::vector<std::string> arguments) {
     arguments.push_back("--audio-sink");
     arguments.push_back("fakesink sync=true");
+    if (std::find(arguments.begin(), arguments.end(), "--service") == arguments.end()) {
+        arguments.push_back("--password");
+        arguments.push_back(kPassword);
+    }
     return arguments;
+}
+
+// The lines a person's sign-in takes on the login scene, the sample account's phone and
+// `password` typed; they end once the scene `until` runs.
+std::string signIn(const std::string& until = "WumbleMainScene",
+                   const std::string& password = kPassword) {
+    return "expect scene LoginScene\ntap LoginPhone\nexpect shown 忘记密码？\ntap 手机号\n"
+           "type 13800138000\ntap 密码\ntype " +
+           password + "\ntap 登陆\nexpect scene " + until + "\n";
 }
 
 // A port on this machine that nothing listens on.
@@ -126,6 +144,10 @@ TEST(WumbleProgram, ABadFlagOrValueNamesTheFlagAndStartsNothing) {
         {{"--frames", "ten"}, "--frames"},
         {{"--fresh", "--data"}, "--data"},
         {{"--catalogue", "cards", "--service", "http://127.0.0.1:1"}, "--catalogue"},
+        {{"--password", "secret", "--service", "http://127.0.0.1:1"}, "--password"},
+        // the flags of the drivers the screen's commands replaced
+        {{"--snapshot", "shots"}, "--snapshot"},
+        {{"--mobile", "13800138000"}, "--mobile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -167,9 +189,9 @@ TEST(WumbleProgram, TheEndOfTheInputWaitsForTheWorkAlreadyStarted) {
         std::vector<std::string> arguments = {"--data", data, "--fresh"};
         if (!piped) {
             arguments.push_back("--script");
-            arguments.push_back(writeScript("login demo\nnfc 104\n"));
+            arguments.push_back(writeScript(signIn() + "nfc 104\n"));
         }
-        const ProgramRun run = runProgram(withSink(arguments), piped ? "login demo\nnfc 104\n" : "");
+        const ProgramRun run = runProgram(withSink(arguments), piped ? signIn() + "nfc 104\n" : "");
         EXPECT_EQ(0, run.status);
         const int started = run.lineOf("started " + data);
         ASSERT_NE(-1, started) << run.output;
@@ -190,7 +212,7 @@ TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIs
     const std::string data = testsupport::makeTempDir("unreachable");
     // signed in against the local service once: the next start has somebody signed in
     ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script",
-                                      writeScript("login demo\n")}))
+                                      writeScript(signIn())}))
                      .status);
     const std::string service = "http://127.0.0.1:" + std::to_string(closedPort());
     const ProgramRun run = runProgram(withSink(
@@ -214,8 +236,8 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
     local.setFault("/api/card/app/list.do", service::Fault::serverError());
     const ProgramRun run = runProgram(
         withSink({"--data", testsupport::makeTempDir("status"), "--fresh", "--service",
-                  local.baseUrl(), "--quiet", "--script", writeScript("login demo\n")}),
-        "", "WUMBLE_PASSWORD=" + quoted(local.samplePassword()));
+                  local.baseUrl(), "--quiet", "--script",
+                  writeScript(signIn("WumbleUpdateScene", local.samplePassword()))}));
     local.stop();
     EXPECT_EQ(0, run.status);
     EXPECT_TRUE(run.has("signed in; now on")) << run.output;
@@ -226,7 +248,7 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
 }
 
 TEST(WumbleProgram, QuietLeavesOnlyTheProgramsOwnLines) {
-    const std::string script = writeScript("login demo\nnfc 104\n");
+    const std::string script = writeScript(signIn() + "nfc 104\n");
     const ProgramRun loud = runProgram(withSink({"--data", testsupport::makeTempDir("loud"), "--fresh",
                                           "--script", script}));
     EXPECT_GT(loud.linesWith("E/main: "), 0);
@@ -278,7 +300,7 @@ TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesThe
     const std::string data = testsupport::makeTempDir("met");
     const ProgramRun run = runProgram(withSink(
         {"--data", data, "--fresh", "--quiet", "--snapshots", folder, "--script",
-         writeScript("expect scene LoginScene\nsnapshot first.png\nlogin demo\nnfc 104\n"
+         writeScript("expect scene LoginScene\nsnapshot first.png\n" + signIn() + "nfc 104\n"
                      "expect playing 104\n"
                      "snapshot again/second.png\n")}));
     EXPECT_EQ(0, run.status) << run.output;
@@ -296,13 +318,35 @@ TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesThe
     EXPECT_TRUE(silent.has("expected 105 to play; heard ")) << silent.output;
 }
 
+// With somebody signed in, the personal centre and the scenes after it are drawn from the
+// running scenes, the app going on between them: nothing drawn outlives its scene.
+TEST(WumbleProgram, ThePersonalCentreOfSomebodySignedInIsDrawnAndTheAppGoesOn) {
+    const std::string folder = testsupport::makeTempDir("signed-in-shots");
+    const ProgramRun run = runProgram(withSink(
+        {"--data", testsupport::makeTempDir("signed-in"), "--fresh", "--quiet", "--snapshots",
+         folder, "--script",
+         writeScript(signIn() +
+                     "expect shown MainUserHeadBackground\n"
+                     "tap MainUserHeadBackground\nexpect shown SaveButton\n"
+                     "snapshot PersonalCenter.png\nhome\nexpect scene MainScene\n"
+                     "snapshot MainScene.png\nexpect shown MainIcoWumble\ntap MainIcoWumble\n"
+                     "expect scene WumbleMainScene\nsnapshot WumbleMainScene.png\n")}));
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1, run.linesWith("wumble: 3 snapshots in " + folder)) << run.output;
+    EXPECT_FALSE(run.has("Sanitizer")) << run.output;
+    EXPECT_FALSE(run.has("runtime error")) << run.output;
+    for (const std::string name : {"PersonalCenter.png", "MainScene.png", "WumbleMainScene.png"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name)) << name;
+    }
+}
+
 // The example catalogue folder served: a sign-in, one of its cards laid, its own sound heard.
 TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
     const std::string data = testsupport::makeTempDir("folder");
     const ProgramRun run = runProgram(withSink(
         {"--data", data, "--fresh", "--quiet", "--catalogue", assetgen::kExampleCatalogueDir,
          "--script",
-         writeScript("login demo\nexpect scene WumbleMainScene\nnfc 41\nexpect playing 41\n"
+         writeScript(signIn() + "nfc 41\nexpect playing 41\n"
                      "wait 7\n")}));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, run.linesWith("serves the catalogue folder")) << run.output;
@@ -332,7 +376,7 @@ TEST(WumbleProgram, ACatalogueFolderThatDoesNotLoadNamesTheFieldAndStartsNothing
               "name": "x", "rfid": 41, "cover": "x.png", "audios": [{"file": "x.mp3"}]}]})";
     const ProgramRun run = runProgram(withSink(
         {"--data", testsupport::makeTempDir("bad-folder-data"), "--fresh", "--quiet",
-         "--catalogue", folder, "--script", writeScript("login demo\n")}));
+         "--catalogue", folder, "--script", writeScript(signIn())}));
     EXPECT_EQ(1, run.status);
     const std::string manifest = (std::filesystem::path(folder) / "catalogue.json").string();
     EXPECT_EQ(1, run.linesWith("the catalogue folder cannot be served: " + manifest +

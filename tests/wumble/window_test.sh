@@ -19,7 +19,7 @@ fail() {
   exit 1
 }
 
-coproc WUMBLE { exec "$program" --window --data "$work/data" --fresh \
+coproc WUMBLE { exec "$program" --window --data "$work/data" --fresh --password sample-secret \
   --audio-sink "fakesink sync=true" --snapshots "$work/snapshots" 2>"$work/stderr.txt"; }
 
 send() { echo "$1" >&"${WUMBLE[1]}"; }
@@ -64,10 +64,17 @@ click_named() {
 }
 
 await "ready: type a command"
+# the sample account signs in as a person would, by its buttons and fields
 send "expect scene LoginScene"
-send "login demo"
+send "tap LoginPhone"
+send "expect shown 忘记密码？"
+send "tap 手机号"
+send "type 13800138000"
+send "tap 密码"
+send "type sample-secret"
+send "tap 登陆"
 send "expect scene WumbleMainScene"
-send "wait 1"
+send "expect shown wumble_home_animal"
 
 # a card of the control panel, clicked: it is laid on the phone and plays
 send "locate control card 41"
@@ -83,9 +90,9 @@ send "locate wumble_home_animal"
 await '"wumble_home_animal" is at'
 click_once
 send "expect scene WumbleCardListScene"
-send "wait 1"
-send "locate 273 525"
-await '"273 525" is at'
+send "expect shown card 41"
+send "locate card 41"
+await '"card 41" is at'
 click_once
 send "expect scene WebViewScene"
 send "snapshot card-page.png"

@@ -1,7 +1,5 @@
 #include "Command.h"
 
-#include "AccountCommands.h"
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -81,7 +79,8 @@ const char* Command::help() {
            "  wait SECONDS          let the app run\n"
            "the phone's screen:\n"
            "  tap X Y               tap the frame pixel X, Y (from the top left, as in a snapshot)\n"
-           "  tap NAME              tap the button, picture or text shown by that name\n"
+           "  tap NAME              tap the button, picture or text shown by that name; a\n"
+           "                        field by its caption; card N: that card's cover\n"
            "  type TEXT             type into the edit box that has the focus\n"
            "  key return|backspace  press that key on the phone's keyboard\n"
            "  key clear             backspace until the focused field is empty\n"
@@ -93,22 +92,20 @@ const char* Command::help() {
            "  expect playing FILE|N an audio of that file, or of card N, plays or has played\n"
            "                        since the last expect playing (waits up to 10 s)\n"
            "  expect text TEXT      a label or field on screen shows the text (waits up to 10 s)\n"
+           "  expect message TEXT   a message box showing the text has come since the last\n"
+           "                        expect message (waits up to 10 s)\n"
+           "  expect shown NAME     what tap NAME would tap shows, at rest: nothing moves it\n"
+           "                        (waits up to 10 s)\n"
            "  locate NAME | X Y     where the button NAME, or the frame pixel X, Y, is (on the X\n"
            "                        screen in the window)\n"
            "  locate control NAME   where a control of the window is (card N, lift, ...)\n"
            "  (a TEXT or NAME may be given in double quotes, to keep spaces or a #)\n"
-           "signing in (the login scene):\n"
-           "  login demo | login PHONE PASSWORD   sign in with a phone number and password\n"
-           "  sendcode register|reset PHONE       ask for an SMS code on that panel\n"
-           "  verify [CODE]         type the code (default: the last SMS) and press return\n"
-           "  register PASSWORD     register the phone the code was for\n"
-           "  reset PASSWORD        give that phone a new password\n"
-           "  wechat, weibo         sign in through the kit; then pick N or pick cancel\n"
-           "  back                  the login scene's back arrow\n"
            "  home                  open the home menu (the app itself opens it only when a\n"
            "                        module of it goes back)\n"
-           "  home settings         tap the home menu's settings button\n"
-           "  home icon N           tap the home menu's icon N (0 to 11, in reading order)\n"
+           "what the phone's kits do when signing in:\n"
+           "  verify                type the code the last SMS brought into the focused field,\n"
+           "                        press return, and wait for the SMS service's check\n"
+           "  pick N | pick cancel  the sign-in kit's person picks demo identity N, or gives up\n"
            "  help, quit";
 }
 
@@ -260,13 +257,18 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
     } else if (verb == "expect") {
         const std::string what = w.size() > 1 ? w[1] : "";
         std::optional<std::string> rest = restOf(line, 1);
-        if ((what != "scene" && what != "playing" && what != "text") || !rest || rest->empty()) {
-            error = "expect scene NAME, expect playing FILE or card number, expect text TEXT";
+        if ((what != "scene" && what != "playing" && what != "text" && what != "message" &&
+             what != "shown") ||
+            !rest || rest->empty()) {
+            error = "expect scene NAME, expect playing FILE or card number, expect text TEXT, "
+                    "expect message TEXT, expect shown NAME";
             return std::nullopt;
         }
         command.kind = what == "scene"     ? Kind::ExpectScene
                        : what == "playing" ? Kind::ExpectPlaying
-                                           : Kind::ExpectText;
+                       : what == "text"    ? Kind::ExpectText
+                       : what == "message" ? Kind::ExpectMessage
+                                           : Kind::ExpectShown;
         command.text = *rest;
     } else if (verb == "locate") {
         std::optional<std::string> name = restOf(line, 0);
@@ -276,23 +278,17 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         }
         command.kind = Kind::Locate;
         command.text = *name;
-    } else if (AccountCommands::isAccountVerb(verb)) {
-        if (!AccountCommands::check(w, error)) {
+    } else if (verb == "verify" && arguments(0)) {
+        command.kind = Kind::Verify;
+    } else if (verb == "pick" && arguments(1)) {
+        if (w[1] != "cancel" && !integer(w[1], 1, 99, command.number)) {
+            error = "pick N, or pick cancel";
             return std::nullopt;
         }
-        command.kind = Kind::Account;
-        command.arguments = w;
-    } else if (verb == "home") {
-        if (w.size() == 1) {
-            command.kind = Kind::Home;
-        } else if (w.size() == 2 && w[1] == "settings") {
-            command.kind = Kind::HomeSettings;
-        } else if (w.size() == 3 && w[1] == "icon" && integer(w[2], 0, 11, command.number)) {
-            command.kind = Kind::HomeIcon;
-        } else {
-            error = "home, home settings or home icon N (0 to 11)";
-            return std::nullopt;
-        }
+        command.kind = Kind::Pick;
+        command.text = w[1] == "cancel" ? w[1] : std::string();
+    } else if (verb == "home" && arguments(0)) {
+        command.kind = Kind::Home;
     } else if (verb == "help" && arguments(0)) {
         command.kind = Kind::Help;
     } else if ((verb == "quit" || verb == "exit") && arguments(0)) {

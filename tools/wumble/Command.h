@@ -27,13 +27,15 @@ struct Command {
         ExpectScene,
         ExpectPlaying,
         ExpectText,
+        ExpectMessage,
+        ExpectShown,
         Locate,
         Screenshot,
         What,
-        Account,  // signing in: see AccountCommands
-        Home,          // the home menu replaces the running scene
-        HomeSettings,  // the home menu's settings button is tapped
-        HomeIcon,      // the home menu's icon `number` is tapped
+        // the kits' side of signing in: see KitCommands
+        Verify,  // the code the last SMS brought, typed into the focused field
+        Pick,    // the demo identity `number` picked for the sign-in kit; text "cancel": none
+        Home,    // the home menu replaces the running scene: no scene of the app leads there
         Help,
         Quit,
     };
@@ -52,8 +54,6 @@ struct Command {
     float y = 0;
     // what a screen command names: a button, a text, a key, a file, a scene, an audio
     std::string text;
-    // an account command's words
-    std::vector<std::string> arguments;
     // a snapshot's file, as given
     std::string path;
 };

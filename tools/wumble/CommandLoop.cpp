@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AccountCommands.h"
 #include "CommandSource.h"
 #include "Console.h"
 #include "FrameLoop.h"
-#include "HomeMenuCommands.h"
+#include "KitCommands.h"
+#include "PhoneDevices.h"
 #include "ScreenCommands.h"
-#include "Session.h"
+#include "engine/ui/EditBox.h"
 
 namespace {
 
@@ -24,13 +24,29 @@ Clock::duration seconds(double value) {
 
 bool isExpect(Command::Kind kind) {
     return kind == Command::Kind::ExpectScene || kind == Command::Kind::ExpectPlaying ||
-           kind == Command::Kind::ExpectText;
+           kind == Command::Kind::ExpectText || kind == Command::Kind::ExpectMessage ||
+           kind == Command::Kind::ExpectShown;
+}
+
+bool isKit(Command::Kind kind) {
+    return kind == Command::Kind::Verify || kind == Command::Kind::Pick;
+}
+
+// The line as the program echoes it: what is typed into a password field as "***".
+std::string echo(const std::string& line) {
+    const engine::EditBox* focused = engine::EditBox::getFocused();
+    const size_t verb = line.find_first_not_of(" \t");
+    if (focused == nullptr || focused->getInputFlag() != engine::EditBox::InputFlag::PASSWORD ||
+        verb == std::string::npos || line.compare(verb, 5, "type ") != 0) {
+        return line;
+    }
+    return line.substr(0, verb) + "type ***";
 }
 
 }  // namespace
 
-CommandLoop::CommandLoop(CommandSource& source, Session& session, ScreenCommands& screen)
-    : m_source(source), m_session(session), m_screen(screen), m_busyUntil(Clock::now()) {}
+CommandLoop::CommandLoop(CommandSource& source, PhoneDevices& devices, ScreenCommands& screen)
+    : m_source(source), m_devices(devices), m_screen(screen), m_busyUntil(Clock::now()) {}
 
 bool CommandLoop::failed(const std::string& why) {
     say("line " + std::to_string(m_source.lineNumber()) + ": " + why);
@@ -59,31 +75,58 @@ bool CommandLoop::start(const Command& command) {
         case Kind::Locate:
         case Kind::Screenshot:
         case Kind::What:
-            return m_screen.run(command);
         case Kind::Home:
-        case Kind::HomeSettings:
-        case Kind::HomeIcon:
-            say(HomeMenuCommands::run(command));
-            return true;
+            return m_screen.run(command);
         case Kind::ExpectScene:
         case Kind::ExpectPlaying:
         case Kind::ExpectText:
+        case Kind::ExpectMessage:
+        case Kind::ExpectShown:
+        case Kind::Verify:
+        case Kind::Pick:
             m_expecting = command;
+            m_kitDone = false;
             m_expectUntil = Clock::now() + seconds(kExpectSeconds);
             return true;
         default:
-            m_session.run(command);
+            m_devices.run(command);
             return true;
     }
 }
 
+bool CommandLoop::met(const Command& command, bool& failedNow) {
+    failedNow = false;
+    if (!isKit(command.kind)) {
+        return m_screen.holds(command);
+    }
+    if (!m_kitDone) {
+        if (!KitCommands::ready(command)) {
+            return false;
+        }
+        m_kitDone = true;
+        if (!KitCommands::run(command)) {
+            failedNow = true;
+            return false;
+        }
+    }
+    return KitCommands::settled(command);
+}
+
 bool CommandLoop::runLine(const std::string& line, const std::string& from) {
-    say(from + "> " + AccountCommands::echo(line));
+    say(from + "> " + echo(line));
     std::string error;
     std::optional<Command> command = Command::parse(line, error);
     if (!command) {
         say(error);
         return false;
+    }
+    if (isKit(command->kind)) {
+        // from the controls at once: the code or the kit's question is there, or it is not
+        if (!KitCommands::ready(*command)) {
+            KitCommands::reportUnready(*command);
+            return false;
+        }
+        return KitCommands::run(*command);
     }
     if (isExpect(command->kind) || command->kind == Command::Kind::Wait) {
         say("only a script or the terminal waits or expects");
@@ -99,11 +142,23 @@ int CommandLoop::run() {
     }
     int status = 0;
     for (;;) {
+        bool failedNow = false;
         if (m_expecting) {
-            if (m_screen.holds(*m_expecting)) {
+            if (met(*m_expecting, failedNow)) {
                 m_expecting.reset();
+            } else if (failedNow) {
+                m_expecting.reset();
+                failed("the command could not be done");
+                if (script) {
+                    status = 1;
+                    break;
+                }
             } else if (Clock::now() >= m_expectUntil) {
-                m_screen.reportUnmet(*m_expecting);
+                if (isKit(m_expecting->kind)) {
+                    KitCommands::reportUnready(*m_expecting);
+                } else {
+                    m_screen.reportUnmet(*m_expecting);
+                }
                 m_expecting.reset();
                 failed("the expectation was not met");
                 if (script) {
@@ -115,7 +170,7 @@ int CommandLoop::run() {
             if (std::optional<std::string> line = m_source.next()) {
                 const bool blank = line->find_first_not_of(" \t\r") == std::string::npos;
                 if (script && !blank) {
-                    say("> " + AccountCommands::echo(*line));
+                    say("> " + echo(*line));
                 }
                 std::string error;
                 std::optional<Command> command = Command::parse(*line, error);
@@ -160,7 +215,7 @@ int CommandLoop::run() {
         }
     }
     if (!FrameLoop::leaving()) {
-        m_session.settle(kSettleLimit);
+        m_devices.settle(kSettleLimit);
     }
     return status;
 }

@@ -13,12 +13,12 @@ void FrameLoop::setEachTurn(std::function<bool()> eachTurn) {
     g_eachTurn = std::move(eachTurn);
 }
 
-bool FrameLoop::runUntil(Clock::time_point deadline) {
-    engine::Director::getInstance()->runUntil(deadline, [] {
+bool FrameLoop::runUntil(Clock::time_point deadline, const std::function<bool()>& done) {
+    engine::Director::getInstance()->runUntil(deadline, [&done] {
         if (g_eachTurn && !g_eachTurn()) {
             g_leaving = true;
         }
-        return g_leaving;
+        return g_leaving || (done && done());
     });
     return !g_leaving;
 }

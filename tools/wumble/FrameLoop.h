@@ -15,8 +15,9 @@ public:
     // program should leave (the window was closed).
     static void setEachTurn(std::function<bool()> eachTurn);
 
-    // Runs the app until `deadline`; false when the turn said to leave.
-    static bool runUntil(Clock::time_point deadline);
+    // Runs the app until `deadline`, or until `done` (asked after each turn) answers true;
+    // false when the turn said to leave.
+    static bool runUntil(Clock::time_point deadline, const std::function<bool()>& done = nullptr);
     // The same, for one frame interval.
     static bool runFrame();
     static bool leaving();

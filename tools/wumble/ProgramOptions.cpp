@@ -36,9 +36,9 @@ bool parseFrames(const std::string& text, int& frames) {
 void ProgramOptions::printUsage() {
     std::printf(
         "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL | --catalogue FOLDER]\n"
-        "              [--mobile NUMBER] [--password TEXT] [--audio-sink SINK]\n"
+        "              [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
-        "              [--snapshot FOLDER] [--snapshots FOLDER] [--window | --headless]\n"
+        "              [--snapshots FOLDER] [--window | --headless]\n"
         "              [--stay] [--quiet] [--help]\n"
         "  --script        read the commands from FILE (default: the terminal, or what is\n"
         "                  piped in)\n"
@@ -49,8 +49,8 @@ void ProgramOptions::printUsage() {
         "  --catalogue     the local service serves the cards of FOLDER: its catalogue.json\n"
         "                  (groups; cards with id, name, rfid, cover, audios) beside the\n"
         "                  pictures and sounds it names (default: the sample catalogue)\n"
-        "  --mobile, --password   the account to sign in with (default: the local service's\n"
-        "                  demo account; with --service, WUMBLE_PASSWORD is read too)\n"
+        "  --password      the password of the local service's sample accounts (default: a\n"
+        "                  new one each run; the program says it)\n"
         "  --audio-sink    a GStreamer sink such as \"autoaudiosink\" or \"fakesink sync=true\"\n"
         "                  (default: WUMBLE_AUDIO_SINK, else the sound output when there is one,\n"
         "                  else a fake sink)\n"
@@ -59,9 +59,6 @@ void ProgramOptions::printUsage() {
         "  --assets        the folder of the app's assets (default: the source tree's)\n"
         "  --frames        run this many frames at once and leave, reading no commands\n"
         "  --no-host-view  let the app create its view, as when the host made none\n"
-        "  --snapshot      draw the first scene, the card game's scenes and the home menu's into\n"
-        "                  FOLDER/<scene>.png; then leave unless --script or --frames says\n"
-        "                  what to run\n"
         "  --snapshots     the folder a script's \"snapshot FILE\" writes into when FILE is\n"
         "                  relative (default: the working folder)\n"
         "  --window        show the phone's screen and its controls in a window (the default\n"
@@ -107,11 +104,9 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
                             : flag == "--assets"     ? &options.assetsFolder
                             : flag == "--service"    ? &options.serviceUrl
                             : flag == "--catalogue"  ? &options.catalogueFolder
-                            : flag == "--mobile"     ? &options.mobile
                             : flag == "--password"   ? &options.password
                             : flag == "--script"     ? &options.script
                             : flag == "--audio-sink" ? &options.audioSink
-                            : flag == "--snapshot"   ? &options.snapshotDir
                             : flag == "--snapshots"  ? &options.snapshotsFolder
                                                      : nullptr;
         const bool numeric = flag == "--frame" || flag == "--frames";
@@ -140,6 +135,11 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
         } else {
             *text = value;
         }
+    }
+    if (!options.serviceUrl.empty() && !options.password.empty()) {
+        error = "--password: the local service's sample accounts take it, and --service names "
+                "another";
+        return Outcome::Error;
     }
     if (!options.serviceUrl.empty() && !options.catalogueFolder.empty()) {
         error = "--catalogue: the local service serves the folder, and --service names another";

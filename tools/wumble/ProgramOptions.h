@@ -20,7 +20,7 @@ struct ProgramOptions {
     std::string serviceUrl;
     // a catalogue folder the local service serves instead of its sample catalogue
     std::string catalogueFolder;
-    std::string mobile;
+    // the local service's sample accounts' password; empty: a new one each run
     std::string password;
     std::string script;
     std::string audioSink;
@@ -28,8 +28,6 @@ struct ProgramOptions {
     bool hostCreatesView = true;
     // only the program's own lines: no system log, no service request lines
     bool quiet = false;
-    // where the scenes are drawn as PNG pictures; empty: none
-    std::string snapshotDir;
     // where a script's snapshot FILE lands when FILE is relative
     std::string snapshotsFolder;
     enum class Display { Auto, Window, Headless };

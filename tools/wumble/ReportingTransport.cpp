@@ -59,7 +59,9 @@ ReportingTransport::ResponseHandler ReportingTransport::watched(const std::strin
 void ReportingTransport::note(const std::string& problem, bool unreachable) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_problem = problem;
+        if (!m_problem) {
+            m_problem = problem;  // what follows a first failure is mostly its echo
+        }
     }
     if (m_reporting && (!unreachable || m_networkOn)) {
         say(problem);

@@ -23,11 +23,11 @@ public:
     void download(const std::string& url, const std::string& localPath,
                   DownloadHandler handler) override;
 
-    // Lines are printed only while reporting is on; the last problem is kept either way.
+    // Lines are printed only while reporting is on; the first problem is kept either way.
     void setReporting(bool on) { m_reporting = on; }
     // Whether the phone has a network; an unreachable service is news only then.
     void setNetworkOn(bool on) { m_networkOn = on; }
-    // The last problem seen since the last call, as a line's text.
+    // The first problem seen since the last call, as a line's text.
     std::optional<std::string> takeProblem();
 
 private:

@@ -8,15 +8,13 @@
 #include <functional>
 #include <memory>
 
+#include "FrameLoop.h"
 #include "desktop/WebKitWebViewBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/CairoRenderer.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/WebView.h"
-#include "home/DialogSettingsLayer.h"
-#include "home/MainScene.h"
 #include "webmodule/WebViewScene.h"
 
 namespace {
@@ -50,16 +48,11 @@ engine::WebView* shownWebView(engine::Node* node) {
 
 // Runs the app in real time for `seconds`, or until `done`.
 bool runFor(double seconds, const std::function<bool()>& done = nullptr) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    const auto deadline = FrameLoop::Clock::now() +
+                          std::chrono::duration_cast<FrameLoop::Clock::duration>(
                               std::chrono::duration<double>(seconds));
-    engine::Director::getInstance()->runUntil(deadline, done);
+    FrameLoop::runUntil(deadline, done);
     return !done || done();
-}
-
-template <typename SceneType>
-SceneType* showing() {
-    return dynamic_cast<SceneType*>(engine::Director::getInstance()->getRunningScene());
 }
 
 // The page's picture painted over the scene's, where the page lies on the screen.
@@ -144,7 +137,7 @@ bool SceneSnapshot::write(const std::string& path, std::string& error) {
         answered = true;
         pageWritten = written;
     });
-    desktop::WebKitWebViewBackend::runUntil([&] { return answered; }, kPageSnapshotSeconds);
+    runFor(kPageSnapshotSeconds, [&] { return answered; });
     bool painted = false;
     if (pageWritten) {
         painted = paintPage(path, pagePng, page->frameInContainer(),
@@ -155,61 +148,4 @@ bool SceneSnapshot::write(const std::string& path, std::string& error) {
         error = "the web page could not be drawn into " + path;
     }
     return painted;
-}
-
-bool SceneSnapshot::writeHomeMenu(const std::string& folder, const Say& say, std::string& error) {
-    engine::Director* director = engine::Director::getInstance();
-    const fs::path base(folder);
-    MainScene* menu = MainScene::create();
-    if (menu == nullptr) {
-        error = "the home menu cannot be built";
-        return false;
-    }
-    director->replaceScene(menu);
-    if (!runFor(2, [] { return showing<MainScene>() != nullptr; })) {
-        error = "the home menu did not show";
-        return false;
-    }
-    runFor(0.3);
-    if (!write((base / "MainScene.png").string(), error)) {
-        return false;
-    }
-    say("snapshot " + (base / "MainScene.png").string());
-
-    director->getTouchDispatcher()->tapNode(menu->settingsButton());
-    runFor(0.5);
-    if (!write((base / "DialogSettingsLayer.png").string(), error)) {
-        return false;
-    }
-    say("snapshot " + (base / "DialogSettingsLayer.png").string());
-    director->getTouchDispatcher()->tapNode(menu->settingsDialog()->confirmButton());
-    runFor(0.5);
-
-    constexpr int kAstronomy = 5;
-    director->getTouchDispatcher()->tapNode(menu->icon(kAstronomy));
-    if (!runFor(2, [] { return showing<WebViewScene>() != nullptr; })) {
-        error = "the module did not open";
-        return false;
-    }
-    // the page lists its cards through the bridge (or says why not); its covers come after
-    auto* page = dynamic_cast<desktop::WebKitWebViewBackend*>(
-        showing<WebViewScene>()->getWebView()->getBackend());
-    if (page != nullptr) {
-        // answers may come after the wait is over
-        auto settled = std::make_shared<bool>(false);
-        runFor(10, [&] {
-            page->evaluateJS("document.body.dataset.state",
-                             [settled](bool ok, const std::string& state) {
-                                 *settled = *settled || (ok && state != "loading");
-                             });
-            return *settled;
-        });
-    }
-    runFor(1);
-    if (!write((base / "WebViewScene.png").string(), error)) {
-        return false;
-    }
-    say("snapshot " + (base / "WebViewScene.png").string() +
-        (page == nullptr ? " (no display: the page itself is not drawn)" : ""));
-    return true;
 }

@@ -1,14 +1,11 @@
 // Main thread only.
 #pragma once
 
-#include <functional>
 #include <string>
 
 // Pictures of what the phone's screen shows, for a person to look at.
 class SceneSnapshot {
 public:
-    using Say = std::function<void(const std::string& line)>;
-
     // Shows the app's web pages in WebKit when GTK can start (a display is there), pumping
     // GTK once a frame; else the web view stays headless. Answers whether WebKit is used.
     static bool useWebKitWhenDisplayed();
@@ -17,9 +14,4 @@ public:
     // into its place, at the web view's opacity. False, with the reason, when nothing is
     // written.
     static bool write(const std::string& path, std::string& error);
-
-    // FOLDER/MainScene.png, FOLDER/DialogSettingsLayer.png and FOLDER/WebViewScene.png: the
-    // home menu, its settings dialog open, and the astronomy module's page once it has
-    // listed its cards. Leaves the module running; every file written is said.
-    static bool writeHomeMenu(const std::string& folder, const Say& say, std::string& error);
 };

@@ -16,7 +16,9 @@
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/MessageBox.h"
 #include "engine/ui/WebView.h"
+#include "home/MainScene.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
 #include "store/DataTableFile.h"
@@ -164,6 +166,16 @@ bool ScreenCommands::run(const Command& command) {
             return locate(command.text);
         case Kind::Screenshot:
             return screenshot(command.text);
+        case Kind::Home: {
+            MainScene* menu = MainScene::create();
+            if (menu == nullptr) {
+                say("the home menu cannot be built");
+                return false;
+            }
+            engine::Director::getInstance()->replaceScene(menu);
+            say("home menu");
+            return true;
+        }
         case Kind::What: {
             const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
             say(ScreenQuery::sceneName(scene) + " shows " +
@@ -318,9 +330,25 @@ bool ScreenCommands::holds(const Command& command) {
             return ScreenQuery::showsText(scene, command.text);
         case Command::Kind::ExpectPlaying:
             return isPlaying(command.text);
+        case Command::Kind::ExpectMessage:
+            return hasShownMessage(command.text);
+        case Command::Kind::ExpectShown:
+            return ScreenQuery::showsAtRest(scene, command.text);
         default:
             return true;
     }
+}
+
+bool ScreenCommands::hasShownMessage(const std::string& text) {
+    const std::vector<engine::MessageBox::Shown> shown = engine::MessageBox::getShown();
+    // the messages up to the one expected are used up
+    for (size_t i = std::min(m_messagesSeen, shown.size()); i < shown.size(); ++i) {
+        if (shown[i].message.find(text) != std::string::npos) {
+            m_messagesSeen = i + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ScreenCommands::reportUnmet(const Command& command) {
@@ -334,6 +362,23 @@ void ScreenCommands::reportUnmet(const Command& command) {
             say("expected a text showing \"" + command.text + "\" on " +
                 ScreenQuery::sceneName(scene));
             break;
+        case Command::Kind::ExpectShown:
+            say(ScreenQuery::findTappable(scene, command.text) == nullptr
+                    ? "expected \"" + command.text + "\" to show; " +
+                          ScreenQuery::sceneName(scene) + " shows " +
+                          joined(ScreenQuery::tappableNames(scene))
+                    : "\"" + command.text + "\" shows but does not come to rest");
+            break;
+        case Command::Kind::ExpectMessage: {
+            std::vector<std::string> messages;
+            const std::vector<engine::MessageBox::Shown> shown = engine::MessageBox::getShown();
+            for (size_t i = std::min(m_messagesSeen, shown.size()); i < shown.size(); ++i) {
+                messages.push_back("\"" + shown[i].message + "\"");
+            }
+            say("expected a message box showing \"" + command.text + "\"; it showed " +
+                joined(messages));
+            break;
+        }
         case Command::Kind::ExpectPlaying: {
             std::vector<std::string> heard = m_audio->playing();
             heard.insert(heard.end(), m_played.begin(), m_played.end());

@@ -18,7 +18,7 @@ public:
     // Relative snapshot files go into `snapshotFolder` (empty: the working folder).
     ScreenCommands(std::shared_ptr<ReportingAudioBackend> audio, std::string snapshotFolder);
 
-    // Runs a tap, type, key or snapshot command; false, having said why, when it cannot.
+    // Runs a tap, type, key, snapshot or home command; false, having said why, when it cannot.
     bool run(const Command& command);
     // An expect command's condition, asked until it holds or the time is up.
     bool holds(const Command& command);
@@ -42,6 +42,7 @@ private:
     bool screenshot(const std::string& file);
     std::string inFolder(const std::string& file) const;
     bool isPlaying(const std::string& what);
+    bool hasShownMessage(const std::string& text);
 
     std::shared_ptr<ReportingAudioBackend> m_audio;
     std::string m_snapshotFolder;
@@ -49,6 +50,8 @@ private:
 
     Locator m_locator;
     int m_snapshots = 0;
+    // the message boxes shown up to the last expect message met
+    size_t m_messagesSeen = 0;
     // what started since the last expect playing was met
     std::vector<std::string> m_played;
 };

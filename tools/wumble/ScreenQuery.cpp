@@ -19,6 +19,8 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/MenuItemLabel.h"
 #include "engine/ui/Widget.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableFile.h"
 
 namespace {
 
@@ -48,7 +50,8 @@ std::vector<std::string> namesOf(const Node* node) {
     if (const auto* button = dynamic_cast<const engine::Button*>(node)) {
         names.push_back(button->getShownImage());
     } else if (const auto* box = dynamic_cast<const engine::EditBox*>(node)) {
-        names.push_back(box->getText().empty() ? box->getPlaceHolder() : box->getText());
+        const bool secret = box->getInputFlag() == engine::EditBox::InputFlag::PASSWORD;
+        names.push_back(box->getText().empty() || secret ? box->getPlaceHolder() : box->getText());
     } else if (const auto* item = dynamic_cast<const engine::MenuItemLabel*>(node)) {
         names.push_back(item->getString());
     } else if (const auto* label = dynamic_cast<const engine::Label*>(node)) {
@@ -79,6 +82,39 @@ void walkShown(const Node* node, const Visit& visit) {
     }
 }
 
+// For "card N": the file of card N's cover as the store keeps it, which the card list
+// shows; empty for another name or a card without a cover on the device.
+std::string coverFileOf(const std::string& name) {
+    const std::string prefix = "card ";
+    if (name.rfind(prefix, 0) != 0) {
+        return std::string();
+    }
+    char* end = nullptr;
+    const std::string digits = name.substr(prefix.size());
+    const long number = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || number < 0 || number > 65535) {
+        return std::string();
+    }
+    const DataCardInfo card = DataTableCard::instance()->find(static_cast<int>(number));
+    if (card.id.empty() || card.coverFileUrl.empty()) {
+        return std::string();
+    }
+    return DataTableFile::instance()->findBySourceUrl(card.coverFileUrl).fileName;
+}
+
+// A caption that holds its edit box names the field: a tap on it goes into the field.
+const Node* fieldOfCaption(const Node* node) {
+    if (dynamic_cast<const engine::Label*>(node) == nullptr) {
+        return node;
+    }
+    for (const Node* child : node->getChildren()) {
+        if (dynamic_cast<const engine::EditBox*>(child) != nullptr && child->isVisible()) {
+            return child;
+        }
+    }
+    return node;
+}
+
 bool insideTouchable(const Node* node) {
     for (const Node* up = node; up != nullptr; up = up->getParent()) {
         if (takesTouches(up)) {
@@ -104,15 +140,19 @@ std::string ScreenQuery::sceneName(const engine::Scene* scene) {
 const engine::Node* ScreenQuery::findTappable(const engine::Scene* scene, const std::string& name) {
     const Node* touchable = nullptr;
     const Node* plain = nullptr;
+    const std::string cover = coverFileOf(name);
     walkShown(scene, [&](const Node* node) {
         for (const std::string& shown : namesOf(node)) {
             const bool text = dynamic_cast<const engine::Sprite*>(node) == nullptr &&
                               dynamic_cast<const engine::Button*>(node) == nullptr;
-            if (text ? shown != name : !imageMatches(shown, name)) {
+            const bool named = text ? shown == name
+                                    : imageMatches(shown, name) ||
+                                          (!cover.empty() && imageMatches(shown, cover));
+            if (!named) {
                 continue;
             }
             // the last one drawn is the frontmost
-            (insideTouchable(node) ? touchable : plain) = node;
+            (insideTouchable(node) ? touchable : plain) = fieldOfCaption(node);
         }
     });
     return touchable != nullptr ? touchable : plain;
@@ -180,6 +220,19 @@ std::vector<std::string> ScreenQuery::tappableNames(const engine::Scene* scene) 
         }
     });
     return found;
+}
+
+bool ScreenQuery::showsAtRest(const engine::Scene* scene, const std::string& name) {
+    const Node* node = findTappable(scene, name);
+    if (node == nullptr) {
+        return false;
+    }
+    for (const Node* up = node; up != nullptr && up != scene; up = up->getParent()) {
+        if (up->getNumberOfRunningActions() > 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ScreenQuery::showsText(const engine::Scene* scene, const std::string& text) {

@@ -21,8 +21,9 @@ public:
     // The frontmost shown node that a person would tap for `name`: a button or a sprite
     // whose image is named so (the file's name with or without its suffix, or the sheet
     // frame's name), a menu item, edit box or label showing that text, or the placeholder
-    // of an empty edit box. Nodes that take touches win over plain pictures and texts.
-    // Null when nothing shows it.
+    // of an empty edit box; a caption holding its edit box answers the field, and "card N"
+    // names the cover of card N as the store keeps it. Nodes that take touches win over
+    // plain pictures and texts. Null when nothing shows it.
     static const engine::Node* findTappable(const engine::Scene* scene, const std::string& name);
     // A point of the scene on the node where the node, not another in front of it, takes
     // the touch: its centre when nothing covers that, else the first uncovered point of a
@@ -30,6 +31,9 @@ public:
     static engine::Vec2 uncoveredPoint(const engine::Scene* scene, const engine::Node* node);
     // What findTappable could find on the scene, for a line saying what is there.
     static std::vector<std::string> tappableNames(const engine::Scene* scene);
+
+    // findTappable finds `name`, and no action moves it or what holds it (the scene aside).
+    static bool showsAtRest(const engine::Scene* scene, const std::string& name);
 
     // A shown label or edit box contains the text.
     static bool showsText(const engine::Scene* scene, const std::string& text);

@@ -1,4 +1,4 @@
-#include "Front.h"
+#include "PhoneDisplay.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +51,7 @@ std::vector<ControlPanel::Card> panelCards(const std::string& catalogueFolder) {
 
 }  // namespace
 
-bool Front::checkDisplay(const ProgramOptions& options) {
+bool PhoneDisplay::checkDisplay(const ProgramOptions& options) {
     if (options.display != ProgramOptions::Display::Window ||
         desktop::WebKitWebViewBackend::startGtk()) {
         return true;
@@ -60,7 +60,7 @@ bool Front::checkDisplay(const ProgramOptions& options) {
     return false;
 }
 
-bool Front::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHost> host,
+bool PhoneDisplay::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHost> host,
                   std::shared_ptr<ReportingAudioBackend> audio) {
     using Display = ProgramOptions::Display;
     const bool wantWindow = options.display == Display::Window ||
@@ -92,7 +92,7 @@ bool Front::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHo
     return true;
 }
 
-void Front::connect(CommandLoop& loop, ScreenCommands& screen) {
+void PhoneDisplay::connect(CommandLoop& loop, ScreenCommands& screen) {
     m_loop = &loop;
     if (SimulatorWindow* window = m_window.get()) {
         ScreenCommands::Locator locator;
@@ -111,7 +111,7 @@ void Front::connect(CommandLoop& loop, ScreenCommands& screen) {
     }
 }
 
-void Front::stop() {
+void PhoneDisplay::stop() {
     m_loop = nullptr;
     FrameLoop::setEachTurn(nullptr);
     m_window.reset();
@@ -121,8 +121,8 @@ void Front::stop() {
     }
 }
 
-Front::Front() = default;
+PhoneDisplay::PhoneDisplay() = default;
 
-Front::~Front() {
+PhoneDisplay::~PhoneDisplay() {
     stop();
 }

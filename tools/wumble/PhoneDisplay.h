@@ -19,7 +19,7 @@ class DesktopHost;
 // What the program shows the app on: the window with its controls, or nothing (headless).
 // With a display either way, module pages run in the real web view (offscreen when
 // headless) and GTK turns with the app's frames.
-class Front {
+class PhoneDisplay {
 public:
     // False, having said why, when the window is asked for and no display can show it.
     static bool checkDisplay(const ProgramOptions& options);
@@ -30,8 +30,8 @@ public:
     void connect(CommandLoop& loop, ScreenCommands& screen);
     // Before the director ends: the web views go first.
     void stop();
-    Front();
-    ~Front();
+    PhoneDisplay();
+    ~PhoneDisplay();
 
     bool hasWindow() const { return m_window != nullptr; }
 

@@ -13,12 +13,12 @@ class DesktopHost;
 
 // The phone's devices as the user drives them: cards laid on the phone or the reader, the
 // reader's connection, the network and the call state.
-class Session {
+class PhoneDevices {
 public:
     static constexpr const char* kReaderId = "reader-1";
     static constexpr const char* kReaderName = "Wumble card reader";
 
-    Session(std::shared_ptr<host::DesktopHost> host, std::shared_ptr<ReportingTransport> network);
+    PhoneDevices(std::shared_ptr<host::DesktopHost> host, std::shared_ptr<ReportingTransport> network);
 
     // Runs a device command; the others are left alone.
     void run(const Command& command);

@@ -7,8 +7,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Scene.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemLabel.h"
 
@@ -59,6 +62,8 @@ TEST(ScreenCommandLines, AreReadWithTheirPointsNamesAndTexts) {
         {"expect playing scan.mp3", Kind::ExpectPlaying, "scan.mp3"},
         {"expect text 小明 # the new name", Kind::ExpectText, "小明"},
         {"locate control card 41", Kind::Locate, "control card 41"},
+        {"expect message 注册成功", Kind::ExpectMessage, "注册成功"},
+        {"expect shown SaveButton", Kind::ExpectShown, "SaveButton"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -168,6 +173,51 @@ TEST_F(ScreenQueries, FramePixelsAndScenePointsAreTheSamePlace) {
     EXPECT_NEAR(100, pixel.x, 0.01);
     EXPECT_NEAR(40, pixel.y, 0.01);
     EXPECT_TRUE(ScreenQuery::showsText(m_scene, "her"));
+}
+
+// A caption that holds its field names the field, so a tap on it focuses the field; a
+// password field is named by its placeholder, never by what was typed into it.
+TEST_F(ScreenQueries, ACaptionNamesItsFieldAndAPasswordIsNoName) {
+    engine::Label* phoneCaption = label("手机号", 100, 200);
+    engine::EditBox* phone = engine::EditBox::create({120, 20}, engine::Scale9Sprite::create());
+    phone->setPosition(60, 10);
+    phoneCaption->addChild(phone);
+    engine::Label* passwordCaption = label("密码", 100, 120);
+    engine::EditBox* password = engine::EditBox::create({120, 20}, engine::Scale9Sprite::create());
+    password->setInputFlag(engine::EditBox::InputFlag::PASSWORD);
+    password->setPlaceHolder("your password");
+    password->setPosition(60, 10);
+    passwordCaption->addChild(password);
+    auto* menu = engine::Menu::create();  // the captions sit on something that takes touches
+    menu->addChild(phoneCaption);
+    menu->addChild(passwordCaption);
+    m_scene->addChild(menu);
+
+    EXPECT_EQ(phone, ScreenQuery::findTappable(m_scene, "手机号"));
+    EXPECT_EQ(password, ScreenQuery::findTappable(m_scene, "密码"));
+    password->setText("first-pass");
+    EXPECT_EQ(nullptr, ScreenQuery::findTappable(m_scene, "first-pass"));
+    EXPECT_EQ(password, ScreenQuery::findTappable(m_scene, "your password"));
+    for (const std::string& name : ScreenQuery::tappableNames(m_scene)) {
+        EXPECT_EQ(std::string::npos, name.find("first-pass")) << name;
+    }
+    // a caption with no field is the caption itself
+    phoneCaption->removeChild(phone);
+    EXPECT_EQ(phoneCaption, ScreenQuery::findTappable(m_scene, "手机号"));
+}
+
+// A node shows at rest once no action moves it, or what holds it.
+TEST_F(ScreenQueries, ANodeSlidingInIsNotAtRestUntilItsActionEnds) {
+    int taps = 0;
+    engine::MenuItemLabel* button = item("保存", 300, 200, taps);
+    EXPECT_TRUE(ScreenQuery::showsAtRest(m_scene, "保存"));
+    EXPECT_FALSE(ScreenQuery::showsAtRest(m_scene, "取消"));
+    button->getParent()->runAction(engine::MoveTo::create(0.3f, {10, 0}));
+    EXPECT_FALSE(ScreenQuery::showsAtRest(m_scene, "保存"));
+    m_director->advance(0.2);
+    EXPECT_FALSE(ScreenQuery::showsAtRest(m_scene, "保存"));
+    m_director->advance(0.2);
+    EXPECT_TRUE(ScreenQuery::showsAtRest(m_scene, "保存"));
 }
 
 }  // namespace

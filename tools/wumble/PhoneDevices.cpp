@@ -1,11 +1,10 @@
-#include "Session.h"
+#include "PhoneDevices.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 
-#include "AccountCommands.h"
 #include "Command.h"
 #include "Console.h"
 #include "FrameLoop.h"
@@ -44,11 +43,11 @@ int cardOfFrame(const std::string& hex) {
 
 }  // namespace
 
-Session::Session(std::shared_ptr<host::DesktopHost> host,
+PhoneDevices::PhoneDevices(std::shared_ptr<host::DesktopHost> host,
                  std::shared_ptr<ReportingTransport> network)
     : m_host(std::move(host)), m_network(std::move(network)) {}
 
-void Session::run(const Command& command) {
+void PhoneDevices::run(const Command& command) {
     using Kind = Command::Kind;
     switch (command.kind) {
         case Kind::Nfc:
@@ -84,15 +83,12 @@ void Session::run(const Command& command) {
         case Kind::Call:
             m_host->setCallState(command.number);
             break;
-        case Kind::Account:
-            AccountCommands::run(command.arguments);
-            break;
         default:
             break;
     }
 }
 
-void Session::settle(std::chrono::steady_clock::duration limit) const {
+void PhoneDevices::settle(std::chrono::steady_clock::duration limit) const {
     using Clock = std::chrono::steady_clock;
     auto* director = engine::Director::getInstance();
     const auto interval = std::chrono::duration_cast<Clock::duration>(
@@ -119,7 +115,7 @@ void Session::settle(std::chrono::steady_clock::duration limit) const {
     }
 }
 
-bool Session::warnWithoutReader() const {
+bool PhoneDevices::warnWithoutReader() const {
     if (!m_host->isReaderConnected()) {
         say("no card reader is connected (reader connect): the frame goes nowhere");
         return false;
