@@ -15,7 +15,6 @@
 #include "net/Http.h"
 #include "store/DataKeyValueInfo.h"
 #include "store/DataTableCard.h"
-#include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableUser.h"
 
@@ -395,24 +394,19 @@ void WumbleUpdateScene::loadingStep() {
     m_pendingImageCount = 0;
     sm_loadImageList.clear();
     sm_loadImageList.push_back(kGameSheetTexture);
-    auto* files = DataTableFile::instance();
     for (const auto& groupId : DataCardBatchInfo::s_batchIdList) {
         auto& entry = s_cardList[groupId];
-        entry.clear();
-        for (auto& card : DataTableCard::instance()->list(groupId)) {
-            DataFileInfo cover;
-            if (!card.coverFileUrl.empty()) {
-                cover = files->findBySourceUrl(card.coverFileUrl);
-                // a picture the maker replaced at the same URL is not the card's any more:
-                // the card list fetches it again
-                if (!Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
-                    cover = DataFileInfo();
-                }
+        // the cards with their covers' records in one statement, not one look-up per card
+        entry = DataTableCard::instance()->listWithCovers(groupId);
+        for (auto& [card, cover] : entry) {
+            // a picture the maker replaced at the same URL is not the card's any more: the
+            // card list fetches it again
+            if (!card.coverFileUrl.empty() && !Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
+                cover = DataFileInfo();
             }
             if (!cover.fileName.empty()) {
                 sm_loadImageList.push_back(cover.fileName);
             }
-            entry.emplace_back(std::move(card), std::move(cover));
         }
     }
     m_pendingImageCount = static_cast<int>(sm_loadImageList.size());

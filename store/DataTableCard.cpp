@@ -3,7 +3,17 @@
 #include <cstdio>
 
 #include "store/ColumnUpdate.h"
+#include "store/DataTableFile.h"
 #include "store/RowReader.h"
+
+namespace {
+
+DataCardInfo cardFrom(const RowReader& reader) {
+    return DataCardInfo(reader.text("id"), reader.text("batchId"), reader.integer("rfid"),
+                        reader.text("coverFileUrl"), reader.text("coverFileMd5"));
+}
+
+}  // namespace
 
 DataTableCard* DataTableCard::instance() {
     static DataTableCard* const table = [] {
@@ -36,27 +46,46 @@ bool DataTableCard::insert(const DataCardInfo& card) const {
 
 std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const {
     const DataBase::QueryLock lock;
-    auto* database = DataBase::instance();
-    auto rows = batchId.empty()
-                    ? database->query("SELECT * FROM table_card")
-                    : database->query("SELECT * FROM table_card WHERE batchId=?", {batchId});
-    std::vector<DataCardInfo> cards;
-    for (const auto& row : rows) {
-        cards.push_back(dataRowToDataCardInfo(row));
-    }
+    return batchId.empty()
+               ? store::allRecords<DataCardInfo>("SELECT * FROM table_card", {}, cardFrom)
+               : store::allRecords<DataCardInfo>("SELECT * FROM table_card WHERE batchId=?",
+                                                 {batchId}, cardFrom);
+}
+
+std::vector<std::pair<DataCardInfo, DataFileInfo>> DataTableCard::listWithCovers(
+    const std::string& batchId) const {
+    DataTableFile::instance();  // its table must be there for the join
+    const DataBase::QueryLock lock;
+    std::vector<std::pair<DataCardInfo, DataFileInfo>> cards;
+    // the file row is the one a look-up by source URL finds first: the lowest row of the URL
+    DataBase::instance()->each(
+        "SELECT c.id, c.batchId, c.rfid, c.coverFileUrl, c.coverFileMd5, f.fileId, f.sourceUrl, "
+        "f.fileName, f.fileMd5 FROM table_card AS c LEFT JOIN table_file AS f ON f.rowid = "
+        "(SELECT rowid FROM table_file WHERE sourceUrl = c.coverFileUrl AND c.coverFileUrl <> '' "
+        "ORDER BY rowid LIMIT 1) WHERE c.batchId=? ORDER BY c.rowid",
+        {batchId}, [&](const DataBase::RowView& row) {
+            const RowReader reader(row);
+            DataFileInfo cover;
+            if (row.text(5) != nullptr) {
+                cover.fileId = reader.text("fileId");
+                cover.sourceUrl = reader.text("sourceUrl");
+                cover.fileName = reader.text("fileName");
+                cover.fileMd5 = reader.text("fileMd5");
+            }
+            cards.emplace_back(cardFrom(reader), std::move(cover));
+        });
     return cards;
 }
 
 DataCardInfo DataTableCard::find(const std::string& id) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE id=?", {id});
-    return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
+    return store::onlyRecord<DataCardInfo>("SELECT * FROM table_card WHERE id=?", {id}, cardFrom);
 }
 
 DataCardInfo DataTableCard::find(int rfid) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE rfid=?", {rfid});
-    return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
+    return store::onlyRecord<DataCardInfo>("SELECT * FROM table_card WHERE rfid=?", {rfid},
+                                           cardFrom);
 }
 
 bool DataTableCard::update(const DataCardInfo& card) const {
@@ -89,7 +118,5 @@ bool DataTableCard::drop() const {
 }
 
 DataCardInfo DataTableCard::dataRowToDataCardInfo(const DataBase::Row& row) const {
-    RowReader reader(row);
-    return DataCardInfo(reader.text("id"), reader.text("batchId"), reader.integer("rfid"),
-                        reader.text("coverFileUrl"), reader.text("coverFileMd5"));
+    return cardFrom(RowReader(row));
 }
