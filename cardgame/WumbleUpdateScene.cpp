@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_map>
 
 #include "cardgame/WumbleMainScene.h"
 #include "engine/core/Director.h"
@@ -394,16 +395,27 @@ void WumbleUpdateScene::loadingStep() {
     m_pendingImageCount = 0;
     sm_loadImageList.clear();
     sm_loadImageList.push_back(kGameSheetTexture);
+    std::unordered_map<std::string, CardList::mapped_type*> groups;
     for (const auto& groupId : DataCardBatchInfo::s_batchIdList) {
         auto& entry = s_cardList[groupId];
-        // the cards with their covers' records in one statement, not one look-up per card
-        entry = DataTableCard::instance()->listWithCovers(groupId);
-        for (auto& [card, cover] : entry) {
-            // a picture the maker replaced at the same URL is not the card's any more: the
-            // card list fetches it again
-            if (!card.coverFileUrl.empty() && !Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
-                cover = DataFileInfo();
-            }
+        entry.clear();
+        groups.emplace(groupId, &entry);
+    }
+    // every card with its cover's record in one statement, not one look-up per card
+    for (auto& [card, cover] : DataTableCard::instance()->listWithCovers("")) {
+        const auto group = groups.find(card.batchId);
+        if (group == groups.end()) {
+            continue;
+        }
+        // a picture the maker replaced at the same URL is not the card's any more: the card
+        // list fetches it again
+        if (!cover.fileId.empty() && !Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
+            cover = DataFileInfo();
+        }
+        group->second->emplace_back(std::move(card), std::move(cover));
+    }
+    for (const auto& groupId : DataCardBatchInfo::s_batchIdList) {
+        for (const auto& [card, cover] : s_cardList[groupId]) {
             if (!cover.fileName.empty()) {
                 sm_loadImageList.push_back(cover.fileName);
             }

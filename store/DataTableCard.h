@@ -18,7 +18,7 @@ public:
     bool insert(const DataCardInfo& card) const;
     // Every card when batchId is empty, else that group's cards; in stored order.
     std::vector<DataCardInfo> list(const std::string& batchId) const;
-    // The group's cards in stored order, each with the file record that
+    // As list(batchId), each card with the file record that
     // DataTableFile::findBySourceUrl finds for its cover (an empty one when it has none): one
     // statement for them all.
     std::vector<std::pair<DataCardInfo, DataFileInfo>> listWithCovers(

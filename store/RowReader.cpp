@@ -4,7 +4,32 @@
 #include <cstdlib>
 #include <cstring>
 
+int RowReader::Positions::find(const DataBase::RowView& view, const char* column) {
+    for (int i = 0; i < m_count; ++i) {
+        if (m_names[i] == column) {
+            return m_indexes[i];
+        }
+    }
+    const int count = view.columnCount();
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i) {
+        const char* name = view.name(i);
+        if (name != nullptr && std::strcmp(name, column) == 0) {
+            index = i;
+        }
+    }
+    if (m_count < kKept) {
+        m_names[m_count] = column;
+        m_indexes[m_count] = index;
+        ++m_count;
+    }
+    return index;
+}
+
 int RowReader::viewColumn(const char* column) const {
+    if (m_positions != nullptr) {
+        return m_positions->find(*m_view, column);
+    }
     const int count = m_view->columnCount();
     for (int i = 0; i < count; ++i) {
         const char* name = m_view->name(i);

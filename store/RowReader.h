@@ -11,8 +11,22 @@
 // there are none).
 class RowReader {
 public:
+    // Where a statement's columns are, found by name once for all its rows. Names are the
+    // callers' fixed texts, matched by address first.
+    class Positions {
+    public:
+        int find(const DataBase::RowView& view, const char* column);
+
+    private:
+        static constexpr int kKept = 16;
+        const char* m_names[kKept] = {};
+        int m_indexes[kKept] = {};
+        int m_count = 0;
+    };
+
     explicit RowReader(const DataBase::Row& row) : m_row(&row) {}
-    explicit RowReader(const DataBase::RowView& view) : m_view(&view) {}
+    explicit RowReader(const DataBase::RowView& view, Positions* positions = nullptr)
+        : m_view(&view), m_positions(positions) {}
 
     std::string text(const char* column) const;
     int integer(const char* column) const;
@@ -24,6 +38,7 @@ private:
 
     const DataBase::Row* m_row = nullptr;
     const DataBase::RowView* m_view = nullptr;
+    Positions* m_positions = nullptr;
 };
 
 namespace store {
@@ -35,9 +50,10 @@ template <typename Record, typename Convert>
 Record onlyRecord(const std::string& sql, const DataBase::Values& values, Convert convert) {
     Record record;
     int rows = 0;
+    RowReader::Positions positions;
     DataBase::instance()->each(sql, values, [&](const DataBase::RowView& row) {
         if (rows++ == 0) {
-            record = convert(RowReader(row));
+            record = convert(RowReader(row, &positions));
         }
     });
     return rows == 1 ? record : Record();
@@ -48,9 +64,10 @@ template <typename Record, typename Convert>
 Record firstRecord(const std::string& sql, const DataBase::Values& values, Convert convert) {
     Record record;
     bool found = false;
+    RowReader::Positions positions;
     DataBase::instance()->each(sql, values, [&](const DataBase::RowView& row) {
         if (!found) {
-            record = convert(RowReader(row));
+            record = convert(RowReader(row, &positions));
             found = true;
         }
     });
@@ -62,8 +79,9 @@ template <typename Record, typename Convert>
 std::vector<Record> allRecords(const std::string& sql, const DataBase::Values& values,
                                Convert convert) {
     std::vector<Record> records;
+    RowReader::Positions positions;
     DataBase::instance()->each(sql, values, [&](const DataBase::RowView& row) {
-        records.push_back(convert(RowReader(row)));
+        records.push_back(convert(RowReader(row, &positions)));
     });
     return records;
 }
