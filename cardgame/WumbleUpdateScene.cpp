@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_map>
 
 #include "cardgame/WumbleMainScene.h"
 #include "engine/core/Director.h"
@@ -15,7 +16,6 @@
 #include "net/Http.h"
 #include "store/DataKeyValueInfo.h"
 #include "store/DataTableCard.h"
-#include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableUser.h"
 
@@ -395,24 +395,30 @@ void WumbleUpdateScene::loadingStep() {
     m_pendingImageCount = 0;
     sm_loadImageList.clear();
     sm_loadImageList.push_back(kGameSheetTexture);
-    auto* files = DataTableFile::instance();
+    std::unordered_map<std::string, CardList::mapped_type*> groups;
     for (const auto& groupId : DataCardBatchInfo::s_batchIdList) {
         auto& entry = s_cardList[groupId];
         entry.clear();
-        for (auto& card : DataTableCard::instance()->list(groupId)) {
-            DataFileInfo cover;
-            if (!card.coverFileUrl.empty()) {
-                cover = files->findBySourceUrl(card.coverFileUrl);
-                // a picture the maker replaced at the same URL is not the card's any more:
-                // the card list fetches it again
-                if (!Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
-                    cover = DataFileInfo();
-                }
-            }
+        groups.emplace(groupId, &entry);
+    }
+    // every card with its cover's record in one statement, not one look-up per card
+    for (auto& [card, cover] : DataTableCard::instance()->listWithCovers("")) {
+        const auto group = groups.find(card.batchId);
+        if (group == groups.end()) {
+            continue;
+        }
+        // a picture the maker replaced at the same URL is not the card's any more: the card
+        // list fetches it again
+        if (!cover.fileId.empty() && !Http::md5Matches(cover.fileMd5, card.coverFileMd5)) {
+            cover = DataFileInfo();
+        }
+        group->second->emplace_back(std::move(card), std::move(cover));
+    }
+    for (const auto& groupId : DataCardBatchInfo::s_batchIdList) {
+        for (const auto& [card, cover] : s_cardList[groupId]) {
             if (!cover.fileName.empty()) {
                 sm_loadImageList.push_back(cover.fileName);
             }
-            entry.emplace_back(std::move(card), std::move(cover));
         }
     }
     m_pendingImageCount = static_cast<int>(sm_loadImageList.size());

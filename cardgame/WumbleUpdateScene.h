@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -105,7 +106,7 @@ private:
         // cards that their group's answer no longer lists. Those go once every group has
         // answered, unless another group's answer lists them: the card moved.
         std::set<std::string> m_mergedGroups;
-        std::set<std::string> m_listedCards;
+        std::unordered_set<std::string> m_listedCards;
         std::vector<DataCardInfo> m_unlistedCards;
 
         // Called with m_mutex held: whatever the pass waited for is forgotten, and answers

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <rapidjson/document.h>
 
@@ -180,11 +182,14 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
         listed.push_back(std::move(card));
     }
 
-    std::unordered_map<std::string, size_t> localById;
+    // keyed by the ids in `local` and `listed`, which stay as they are from here on
+    std::unordered_map<std::string_view, size_t> localById;
+    localById.reserve(local.size());
     for (size_t i = 0; i < local.size(); ++i) {
         localById.emplace(local[i].id, i);
     }
-    std::set<std::string> listedIds;
+    std::unordered_set<std::string_view> listedIds;
+    listedIds.reserve(listed.size());
     {
         // one transaction: each statement on its own would cost a sync of the file. A
         // statement that fails is reported by the store, and the merge goes on.
@@ -218,7 +223,9 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
         if (pass.m_generation != generation) {
             return true;  // forgotten by a retry
         }
-        pass.m_listedCards.insert(listedIds.begin(), listedIds.end());
+        for (const std::string_view id : listedIds) {
+            pass.m_listedCards.emplace(id);
+        }
         for (auto& card : local) {
             if (listedIds.count(card.id) == 0) {
                 pass.m_unlistedCards.push_back(std::move(card));

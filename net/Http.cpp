@@ -44,6 +44,14 @@ net::KeyedMutex& cacheRowLocks() {
     return *locks;
 }
 
+// A stored answer's text: rows of older builds hold a placeholder for each quote.
+std::string storedAnswerText(std::string res) {
+    if (res.find(kQuotePlaceholder) == std::string::npos) {
+        return res;
+    }
+    return sqlStrToStr(res);
+}
+
 bool usableNetwork() {
     auto state = getNetWorkState();
     return state == 0 || state == 1;
@@ -135,12 +143,12 @@ Http* Http::request(bool post, const std::string& url, const Parameters* paramet
             (now() - cached.date < kCacheLifetimeSeconds || !usableNetwork())) {
             std::shared_ptr<Http> hit(new Http);
             Http* answer = hit.get();
-            net::WorkerThreads::start(
-                [hit, success = std::move(success), text = sqlStrToStr(cached.res)] {
-                    if (success) {
-                        success(hit.get(), text);
-                    }
-                });
+            net::WorkerThreads::start([hit, success = std::move(success),
+                                       text = storedAnswerText(std::move(cached.res))] {
+                if (success) {
+                    success(hit.get(), text);
+                }
+            });
             return answer;
         }
     }
@@ -243,7 +251,10 @@ bool Http::_cacheResponse(const std::string& answer) {
 bool Http::storeAnswer(const std::string& key, const std::string& answer) {
     auto held = cacheRowLocks().lock(key);
     auto* cache = DataTableWebServiceDataCache::instance();
-    DataWebServiceDataCacheInfo record(createUUID(), key, strToSqlStr(answer), now());
+    // The answer as it came: the quote placeholder that older builds stored for each quote
+    // costs 35 bytes a quote and reads back the same (a placeholder in the answer itself
+    // becomes a quote either way), and the values are bound, so no quote needs escaping.
+    DataWebServiceDataCacheInfo record(createUUID(), key, answer, now());
     DataWebServiceDataCacheInfo stored = cache->find(key);
     if (!stored.id.empty()) {
         return cache->update(record);

@@ -54,8 +54,9 @@ int bindValues(sqlite3_stmt* statement, const DataBase::Values& values) {
             result = sqlite3_bind_int64(statement, index, *number);
         } else {
             const auto& text = std::get<std::string>(value);
+            // the values outlive the statement's run, and its bindings are cleared after it
             result = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                                       SQLITE_TRANSIENT);
+                                       SQLITE_STATIC);
         }
         if (result != SQLITE_OK) {
             return result;
@@ -123,6 +124,11 @@ sqlite3_mutex* DataBase::connectionMutex() const {
 
 void DataBase::close() {
     if (m_connection != nullptr) {
+        for (auto& [sql, statement] : m_statements) {
+            sqlite3_finalize(statement);
+        }
+        m_statements.clear();
+        m_compiled = 0;
         sqlite3_close_v2(m_connection);
         m_connection = nullptr;
     }
@@ -133,15 +139,31 @@ DataBase::~DataBase() {
 }
 
 bool DataBase::exec(const std::string& sql, const Values& values) const {
-    return run(sql, values, false);
+    return run(sql, values, nullptr);
 }
 
 DataBase::Rows DataBase::query(const std::string& sql, const Values& values) {
     Rows rows;
     m_queryBack = &rows;
-    run(sql, values, true);
+    std::vector<const char*> texts;
+    std::vector<const char*> names;
+    const RowFunction handRow = [&](const RowView& row) {
+        const int columnCount = row.columnCount();
+        texts.resize(columnCount);
+        names.resize(columnCount);
+        for (int i = 0; i < columnCount; ++i) {
+            texts[i] = row.text(i);
+            names[i] = row.name(i);
+        }
+        callback(nullptr, columnCount, texts.data(), names.data());
+    };
+    run(sql, values, &handRow);
     m_queryBack = nullptr;
     return rows;
+}
+
+bool DataBase::each(const std::string& sql, const Values& values, const RowFunction& row) const {
+    return run(sql, values, &row);
 }
 
 int DataBase::callback(void*, int columnCount, const char* const* values,
@@ -154,7 +176,51 @@ int DataBase::callback(void*, int columnCount, const char* const* values,
     return 0;
 }
 
-bool DataBase::run(const std::string& sql, const Values& values, bool handRows) const {
+int DataBase::RowView::columnCount() const {
+    return sqlite3_column_count(m_statement);
+}
+
+const char* DataBase::RowView::name(int column) const {
+    return sqlite3_column_name(m_statement, column);
+}
+
+const char* DataBase::RowView::text(int column) const {
+    return reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+}
+
+bool DataBase::RowView::integer(int column, long long& value) const {
+    if (sqlite3_column_type(m_statement, column) != SQLITE_INTEGER) {
+        return false;
+    }
+    value = sqlite3_column_int64(m_statement, column);
+    return true;
+}
+
+sqlite3_stmt* DataBase::statementFor(const std::string& sql, bool& kept, int& result) const {
+    kept = false;
+    result = SQLITE_OK;
+    const auto found = m_statements.find(sql);
+    // one that is still stepping belongs to a caller further up this thread's stack
+    if (found != m_statements.end() && !sqlite3_stmt_busy(found->second)) {
+        kept = true;
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(m_connection, sql.c_str(), static_cast<int>(sql.size()), &statement,
+                                nullptr);
+    if (result != SQLITE_OK || statement == nullptr) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    ++m_compiled;
+    if (found == m_statements.end() && m_statements.size() < kMaxKeptStatements) {
+        m_statements.emplace(sql, statement);
+        kept = true;
+    }
+    return statement;
+}
+
+bool DataBase::run(const std::string& sql, const Values& values, const RowFunction* row) const {
     if (m_connection == nullptr) {
         printSqlError("database is not open");
         return false;
@@ -163,37 +229,35 @@ bool DataBase::run(const std::string& sql, const Values& values, bool handRows) 
     sqlite3_mutex* connectionMutex = sqlite3_db_mutex(m_connection);
     sqlite3_mutex_enter(connectionMutex);
 
-    sqlite3_stmt* statement = nullptr;
-    int result = sqlite3_prepare_v2(m_connection, sql.c_str(), static_cast<int>(sql.size()),
-                                    &statement, nullptr);
-    if (result == SQLITE_OK && statement != nullptr) {
+    bool kept = false;
+    int result = SQLITE_OK;
+    sqlite3_stmt* statement = statementFor(sql, kept, result);
+    if (statement != nullptr) {
         result = bindValues(statement, values);
     }
-    if (result == SQLITE_OK && statement != nullptr) {
-        std::vector<const char*> texts;
-        std::vector<const char*> names;
+    // a text without a statement compiles to none and succeeds, as it always did
+    if (statement != nullptr && result == SQLITE_OK) {
+        const RowView view(statement);
         while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (!handRows) {
-                continue;
+            if (row != nullptr) {
+                (*row)(view);
             }
-            int columnCount = sqlite3_column_count(statement);
-            texts.resize(columnCount);
-            names.resize(columnCount);
-            for (int i = 0; i < columnCount; ++i) {
-                texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                names[i] = sqlite3_column_name(statement, i);
-            }
-            callback(nullptr, columnCount, texts.data(), names.data());
         }
         if (result == SQLITE_DONE) {
             result = SQLITE_OK;
         }
     }
-    bool ok = result == SQLITE_OK;
+    const bool ok = result == SQLITE_OK;
     if (!ok) {
         printSqlError(sqlite3_errmsg(m_connection));
     }
-    sqlite3_finalize(statement);
+    if (kept) {
+        // a kept statement holds no lock and no bound text between its uses
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    } else {
+        sqlite3_finalize(statement);  // null is fine
+    }
     sqlite3_mutex_leave(connectionMutex);
     return ok;
 }

@@ -1,14 +1,18 @@
 // Any thread, except init(), which runs before other threads use the store.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_mutex;
+struct sqlite3_stmt;
 
 // The one connection to the app's database file.
 class DataBase {
@@ -38,6 +42,25 @@ public:
         bool m_locked;
     };
 
+    // One result row as the statement holds it, for the row function of each(); valid only
+    // during that call. Read it with RowReader.
+    class RowView {
+    public:
+        int columnCount() const;
+        const char* name(int column) const;
+        // null for SQL NULL
+        const char* text(int column) const;
+        // the column's value as an integer when SQLite holds one; false otherwise
+        bool integer(int column, long long& value) const;
+
+    private:
+        friend class DataBase;
+        explicit RowView(sqlite3_stmt* statement) : m_statement(statement) {}
+        sqlite3_stmt* m_statement;
+    };
+    // Runs on the calling thread with the connection held.
+    using RowFunction = std::function<void(const RowView&)>;
+
     static DataBase* instance();
 
     // <writable directory>quillmoor_db_<version>
@@ -49,6 +72,12 @@ public:
     bool exec(const std::string& sql, const Values& values = {}) const;
     // Callers hold sm_mutex from here until the rows are converted.
     Rows query(const std::string& sql, const Values& values = {});
+    // Hands every result row to `row` as it comes, with no copy of its texts; false, after
+    // printing the error, when the statement fails. Needs no lock of the caller's.
+    bool each(const std::string& sql, const Values& values, const RowFunction& row) const;
+
+    // Statements compiled from their text since the file was opened; for tests and benchmarks.
+    size_t compiledStatements() const { return m_compiled.load(); }
 
     static int callback(void* context, int columnCount, const char* const* values,
                         const char* const* names);
@@ -64,8 +93,16 @@ private:
     // The connection's own (recursive) mutex, which every statement holds; null when closed.
     sqlite3_mutex* connectionMutex() const;
     void close();
-    bool run(const std::string& sql, const Values& values, bool handRows) const;
+    bool run(const std::string& sql, const Values& values, const RowFunction* row) const;
+    // The kept statement for the text, prepared on its first use; null, with SQLite's result,
+    // when the text compiles to none. Unless `kept`, the caller finalizes it.
+    sqlite3_stmt* statementFor(const std::string& sql, bool& kept, int& result) const;
 
+    // statements kept for the life of the connection, so that none is compiled twice;
+    // only under the connection's mutex
+    static constexpr size_t kMaxKeptStatements = 128;
+    mutable std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    mutable std::atomic<size_t> m_compiled{0};
     sqlite3* m_connection = nullptr;
     static Rows* m_queryBack;
 };

@@ -1,9 +1,22 @@
 #include "store/DataTableCard.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "store/ColumnUpdate.h"
+#include "store/DataTableFile.h"
 #include "store/RowReader.h"
+
+namespace {
+
+DataCardInfo cardFrom(const RowReader& reader) {
+    return DataCardInfo(reader.text("id"), reader.text("batchId"), reader.integer("rfid"),
+                        reader.text("coverFileUrl"), reader.text("coverFileMd5"));
+}
+
+}  // namespace
 
 DataTableCard* DataTableCard::instance() {
     static DataTableCard* const table = [] {
@@ -19,7 +32,8 @@ DataTableCard* DataTableCard::instance() {
 
 bool DataTableCard::init() const {
     auto* database = DataBase::instance();
-    // every scan looks a card up by its tag number
+    // every scan looks a card up by its tag number; the update and the card list read one
+    // group at a time
     return database->exec(
                "CREATE TABLE IF NOT EXISTS table_card(id TEXT PRIMARY KEY NOT NULL, batchId TEXT "
                "NOT NULL, rfid INTEGER NOT NULL, coverFileUrl TEXT NOT NULL, coverFileMd5 TEXT NOT "
@@ -36,27 +50,61 @@ bool DataTableCard::insert(const DataCardInfo& card) const {
 
 std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const {
     const DataBase::QueryLock lock;
-    auto* database = DataBase::instance();
-    auto rows = batchId.empty()
-                    ? database->query("SELECT * FROM table_card")
-                    : database->query("SELECT * FROM table_card WHERE batchId=?", {batchId});
-    std::vector<DataCardInfo> cards;
-    for (const auto& row : rows) {
-        cards.push_back(dataRowToDataCardInfo(row));
-    }
+    return batchId.empty()
+               ? store::allRecords<DataCardInfo>("SELECT * FROM table_card", {}, cardFrom)
+               : store::allRecords<DataCardInfo>("SELECT * FROM table_card WHERE batchId=?",
+                                                 {batchId}, cardFrom);
+}
+
+std::vector<std::pair<DataCardInfo, DataFileInfo>> DataTableCard::listWithCovers(
+    const std::string& batchId) const {
+    DataTableFile::instance();  // its table must be there for the join
+    const DataBase::QueryLock lock;
+    std::vector<std::pair<DataCardInfo, DataFileInfo>> cards;
+    // the file row is the one a look-up by source URL finds first: the lowest row of the URL
+    static const std::string select =
+        "SELECT c.id, c.batchId, c.rfid, c.coverFileUrl, c.coverFileMd5, f.fileId, f.sourceUrl, "
+        "f.fileName, f.fileMd5 FROM table_card AS c LEFT JOIN table_file AS f ON f.rowid = "
+        "(SELECT rowid FROM table_file WHERE sourceUrl = c.coverFileUrl AND c.coverFileUrl <> '' "
+        "ORDER BY rowid LIMIT 1)";
+    static const std::string selectAll = select + " ORDER BY c.rowid";
+    static const std::string selectGroup = select + " WHERE c.batchId=? ORDER BY c.rowid";
+    DataBase::instance()->each(
+        batchId.empty() ? selectAll : selectGroup,
+        batchId.empty() ? DataBase::Values() : DataBase::Values{batchId},
+        [&](const DataBase::RowView& row) {
+            // read by position: the columns are the ones named above, in that order
+            auto text = [&row](int column) {
+                const char* value = row.text(column);
+                return std::string(value != nullptr ? value : "NULL");
+            };
+            long long rfid = 0;
+            if (!row.integer(2, rfid)) {
+                rfid = std::strtoll(text(2).c_str(), nullptr, 10);
+            }
+            auto& [card, cover] = cards.emplace_back();
+            card = DataCardInfo(text(0), text(1),
+                                static_cast<int>(std::clamp<long long>(rfid, INT_MIN, INT_MAX)),
+                                text(3), text(4));
+            if (row.text(5) != nullptr) {  // a file row was found
+                cover.fileId = text(5);
+                cover.sourceUrl = text(6);
+                cover.fileName = text(7);
+                cover.fileMd5 = text(8);
+            }
+        });
     return cards;
 }
 
 DataCardInfo DataTableCard::find(const std::string& id) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE id=?", {id});
-    return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
+    return store::onlyRecord<DataCardInfo>("SELECT * FROM table_card WHERE id=?", {id}, cardFrom);
 }
 
 DataCardInfo DataTableCard::find(int rfid) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_card WHERE rfid=?", {rfid});
-    return rows.size() == 1 ? dataRowToDataCardInfo(rows.front()) : DataCardInfo();
+    return store::onlyRecord<DataCardInfo>("SELECT * FROM table_card WHERE rfid=?", {rfid},
+                                           cardFrom);
 }
 
 bool DataTableCard::update(const DataCardInfo& card) const {
@@ -89,7 +137,5 @@ bool DataTableCard::drop() const {
 }
 
 DataCardInfo DataTableCard::dataRowToDataCardInfo(const DataBase::Row& row) const {
-    RowReader reader(row);
-    return DataCardInfo(reader.text("id"), reader.text("batchId"), reader.integer("rfid"),
-                        reader.text("coverFileUrl"), reader.text("coverFileMd5"));
+    return cardFrom(RowReader(row));
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/DataBase.h"
 #include "store/DataCardInfo.h"
+#include "store/DataFileInfo.h"
 
 // table_card: the card catalogue.
 class DataTableCard {
@@ -16,6 +18,11 @@ public:
     bool insert(const DataCardInfo& card) const;
     // Every card when batchId is empty, else that group's cards; in stored order.
     std::vector<DataCardInfo> list(const std::string& batchId) const;
+    // As list(batchId), each card with the file record that
+    // DataTableFile::findBySourceUrl finds for its cover (an empty one when it has none): one
+    // statement for them all.
+    std::vector<std::pair<DataCardInfo, DataFileInfo>> listWithCovers(
+        const std::string& batchId) const;
     DataCardInfo find(const std::string& id) const;
     // A tag number that two cards share finds no card.
     DataCardInfo find(int rfid) const;

@@ -5,6 +5,16 @@
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
 
+namespace {
+
+DataCardAudioInfo audioFrom(const RowReader& reader) {
+    return DataCardAudioInfo(
+        reader.text("id"), reader.text("cardId"), reader.text("fileUrl"), reader.text("fileMd5"),
+        static_cast<DataCardAudioInfo::AudioType>(reader.integer("audioType")));
+}
+
+}  // namespace
+
 DataTableCardAudio* DataTableCardAudio::instance() {
     static DataTableCardAudio* const table = [] {
         auto* created = new DataTableCardAudio();
@@ -36,18 +46,14 @@ bool DataTableCardAudio::insert(const DataCardAudioInfo& audio) const {
 
 std::vector<DataCardAudioInfo> DataTableCardAudio::list(const std::string& cardId) const {
     const DataBase::QueryLock lock;
-    std::vector<DataCardAudioInfo> audios;
-    for (const auto& row :
-         DataBase::instance()->query("SELECT * FROM table_card_audio WHERE cardId=?", {cardId})) {
-        audios.push_back(dataRowToDataCardAudioInfo(row));
-    }
-    return audios;
+    return store::allRecords<DataCardAudioInfo>("SELECT * FROM table_card_audio WHERE cardId=?",
+                                                {cardId}, audioFrom);
 }
 
 DataCardAudioInfo DataTableCardAudio::find(const std::string& id) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_card_audio WHERE id=?", {id});
-    return rows.size() == 1 ? dataRowToDataCardAudioInfo(rows.front()) : DataCardAudioInfo();
+    return store::onlyRecord<DataCardAudioInfo>("SELECT * FROM table_card_audio WHERE id=?", {id},
+                                                audioFrom);
 }
 
 bool DataTableCardAudio::update(const DataCardAudioInfo& audio) const {
@@ -72,8 +78,5 @@ bool DataTableCardAudio::drop() const {
 }
 
 DataCardAudioInfo DataTableCardAudio::dataRowToDataCardAudioInfo(const DataBase::Row& row) const {
-    RowReader reader(row);
-    return DataCardAudioInfo(
-        reader.text("id"), reader.text("cardId"), reader.text("fileUrl"), reader.text("fileMd5"),
-        static_cast<DataCardAudioInfo::AudioType>(reader.integer("audioType")));
+    return audioFrom(RowReader(row));
 }

@@ -5,6 +5,14 @@
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
 
+namespace {
+
+DataCardBatchInfo groupFrom(const RowReader& reader) {
+    return DataCardBatchInfo(reader.text("id"), reader.text("synopsis"));
+}
+
+}  // namespace
+
 DataTableCardBatch* DataTableCardBatch::instance() {
     static DataTableCardBatch* const table = [] {
         auto* created = new DataTableCardBatch();
@@ -30,17 +38,13 @@ bool DataTableCardBatch::insert(const DataCardBatchInfo& group) const {
 
 std::vector<DataCardBatchInfo> DataTableCardBatch::list() const {
     const DataBase::QueryLock lock;
-    std::vector<DataCardBatchInfo> groups;
-    for (const auto& row : DataBase::instance()->query("SELECT * FROM table_card_batch")) {
-        groups.push_back(dataRowToDataCardBatchInfo(row));
-    }
-    return groups;
+    return store::allRecords<DataCardBatchInfo>("SELECT * FROM table_card_batch", {}, groupFrom);
 }
 
 DataCardBatchInfo DataTableCardBatch::find(const std::string& id) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_card_batch WHERE id=?", {id});
-    return rows.size() == 1 ? dataRowToDataCardBatchInfo(rows.front()) : DataCardBatchInfo();
+    return store::onlyRecord<DataCardBatchInfo>("SELECT * FROM table_card_batch WHERE id=?", {id},
+                                                groupFrom);
 }
 
 bool DataTableCardBatch::update(const DataCardBatchInfo& group) const {
@@ -62,6 +66,5 @@ bool DataTableCardBatch::drop() const {
 }
 
 DataCardBatchInfo DataTableCardBatch::dataRowToDataCardBatchInfo(const DataBase::Row& row) const {
-    RowReader reader(row);
-    return DataCardBatchInfo(reader.text("id"), reader.text("synopsis"));
+    return groupFrom(RowReader(row));
 }

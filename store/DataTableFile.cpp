@@ -18,6 +18,15 @@ std::string downloadedFilePath(const std::string& fileName) {
     return files->fullPathForFilename(files->getWritablePath() + fileName);
 }
 
+DataFileInfo fileFrom(const RowReader& reader) {
+    DataFileInfo file;
+    file.fileId = reader.text("fileId");
+    file.sourceUrl = reader.text("sourceUrl");
+    file.fileName = reader.text("fileName");
+    file.fileMd5 = reader.text("fileMd5");
+    return file;
+}
+
 }  // namespace
 
 DataTableFile* DataTableFile::instance() {
@@ -48,23 +57,19 @@ bool DataTableFile::insert(const DataFileInfo& file) const {
 
 std::vector<DataFileInfo> DataTableFile::list() const {
     const DataBase::QueryLock lock;
-    std::vector<DataFileInfo> files;
-    for (const auto& row : DataBase::instance()->query("SELECT * FROM table_file")) {
-        files.push_back(dataRowToDataUser(row));
-    }
-    return files;
+    return store::allRecords<DataFileInfo>("SELECT * FROM table_file", {}, fileFrom);
 }
 
 DataFileInfo DataTableFile::find(const std::string& fileId) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_file WHERE fileId=?", {fileId});
-    return rows.size() == 1 ? dataRowToDataUser(rows.front()) : DataFileInfo();
+    return store::onlyRecord<DataFileInfo>("SELECT * FROM table_file WHERE fileId=?", {fileId},
+                                           fileFrom);
 }
 
 DataFileInfo DataTableFile::findBySourceUrl(const std::string& url) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_file WHERE sourceUrl=?", {url});
-    return rows.empty() ? DataFileInfo() : dataRowToDataUser(rows.front());
+    return store::firstRecord<DataFileInfo>("SELECT * FROM table_file WHERE sourceUrl=?", {url},
+                                            fileFrom);
 }
 
 bool DataTableFile::update(const DataFileInfo& file) const {
@@ -100,11 +105,5 @@ bool DataTableFile::drop() const {
 }
 
 DataFileInfo DataTableFile::dataRowToDataUser(const DataBase::Row& row) const {
-    RowReader reader(row);
-    DataFileInfo file;
-    file.fileId = reader.text("fileId");
-    file.sourceUrl = reader.text("sourceUrl");
-    file.fileName = reader.text("fileName");
-    file.fileMd5 = reader.text("fileMd5");
-    return file;
+    return fileFrom(RowReader(row));
 }

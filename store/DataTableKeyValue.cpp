@@ -5,6 +5,15 @@
 
 #include "store/RowReader.h"
 
+namespace {
+
+DataKeyValueInfo keyValueFrom(const RowReader& reader) {
+    // read as a long: seconds since the epoch outgrow an int in 2038
+    return DataKeyValueInfo(reader.text("_key"), reader.text("_value"), reader.longInteger("date"));
+}
+
+}  // namespace
+
 DataTableKeyValue* DataTableKeyValue::instance() {
     static DataTableKeyValue* const table = [] {
         auto* created = new DataTableKeyValue();
@@ -25,8 +34,8 @@ bool DataTableKeyValue::init() {
 
 DataKeyValueInfo DataTableKeyValue::get(const std::string& key) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_key_value WHERE _key=?", {key});
-    return rows.size() == 1 ? dataRowToDataKeyValue(rows.front()) : DataKeyValueInfo();
+    return store::onlyRecord<DataKeyValueInfo>("SELECT * FROM table_key_value WHERE _key=?", {key},
+                                               keyValueFrom);
 }
 
 bool DataTableKeyValue::set(const DataKeyValueInfo& record) const {
@@ -42,7 +51,5 @@ bool DataTableKeyValue::set(const DataKeyValueInfo& record) const {
 }
 
 DataKeyValueInfo DataTableKeyValue::dataRowToDataKeyValue(const DataBase::Row& row) const {
-    RowReader reader(row);
-    // read as a long: seconds since the epoch outgrow an int in 2038
-    return DataKeyValueInfo(reader.text("_key"), reader.text("_value"), reader.longInteger("date"));
+    return keyValueFrom(RowReader(row));
 }

@@ -5,6 +5,15 @@
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
 
+namespace {
+
+DataWebServiceDataCacheInfo cacheRecordFrom(const RowReader& reader) {
+    return DataWebServiceDataCacheInfo(reader.text("id"), reader.text("url"), reader.text("res"),
+                                       reader.longInteger("date"));
+}
+
+}  // namespace
+
 DataTableWebServiceDataCache* DataTableWebServiceDataCache::instance() {
     static DataTableWebServiceDataCache* const table = [] {
         auto* created = new DataTableWebServiceDataCache();
@@ -48,10 +57,8 @@ bool DataTableWebServiceDataCache::update(const DataWebServiceDataCacheInfo& rec
 
 DataWebServiceDataCacheInfo DataTableWebServiceDataCache::find(const std::string& url) const {
     const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query(
-        "SELECT * FROM table_web_service_data_cache WHERE url=?", {url});
-    return rows.size() == 1 ? dataRowToDataWebServiceDataCacheInfo(rows.front())
-                            : DataWebServiceDataCacheInfo();
+    return store::onlyRecord<DataWebServiceDataCacheInfo>(
+        "SELECT * FROM table_web_service_data_cache WHERE url=?", {url}, cacheRecordFrom);
 }
 
 bool DataTableWebServiceDataCache::remove(const std::string& url) const {
@@ -65,7 +72,5 @@ bool DataTableWebServiceDataCache::drop() const {
 
 DataWebServiceDataCacheInfo DataTableWebServiceDataCache::dataRowToDataWebServiceDataCacheInfo(
     const DataBase::Row& row) const {
-    RowReader reader(row);
-    return DataWebServiceDataCacheInfo(reader.text("id"), reader.text("url"), reader.text("res"),
-                                       reader.longInteger("date"));
+    return cacheRecordFrom(RowReader(row));
 }

@@ -346,6 +346,55 @@ TEST_F(UpdateSceneTest, WithoutANetworkACompletedCheckStartsTheGameFromTheStore)
               stamped);
 }
 
+// The stored catalogue as the loading step leaves it: each shown group's cards in stored order
+// with the first file recorded for their cover, whatever order the groups' rows lie in; the
+// covers on the device are loaded group by group in the order the groups are shown.
+TEST_F(UpdateSceneTest, TheLoadingStepListsEveryGroupsCardsWithTheirCoversInShownOrder) {
+    ASSERT_TRUE(DataTableKeyValue::instance()->set(
+        DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, true, 0)));
+    const struct {
+        const char* id;
+        const char* group;
+        const char* cover;
+    } cards[] = {
+        {"e1", "earth", "/covers/e1.png"},         {"a1", "animal", "/covers/a1.png"},
+        {"x1", "no-such-group", "/covers/x1.png"}, {"b1", "ABC", ""},
+        {"a2", "animal", "/covers/missing.png"},   {"a3", "animal", "/covers/e1.png"},
+        {"b2", "ABC", "/covers/b2.png"},
+    };
+    int rfid = 1;
+    for (const auto& card : cards) {
+        const std::string cover = *card.cover != '\0' ? url(card.cover) : "";
+        ASSERT_TRUE(DataTableCard::instance()->insert(
+            DataCardInfo(card.id, card.group, rfid++, cover, "")));
+    }
+    recordFile(url("/covers/b2.png"), "b2.png");
+    recordFile(url("/covers/e1.png"), "e1.png");
+    recordFile(url("/covers/e1.png"), "e1-again.png");
+    recordFile(url("/covers/a1.png"), "a1.png");
+    recordFile(url("/covers/x1.png"), "x1.png");
+    recordFile("", "nameless.png");  // never the cover of a card without one
+
+    setConnectivity(0);
+    start();
+    settle();
+    ASSERT_TRUE(gameOpened());
+    auto listed = [](const std::string& group) {
+        std::vector<std::string> texts;
+        for (const auto& [card, cover] : WumbleUpdateScene::s_cardList[group]) {
+            texts.push_back(card.id + ":" + cover.fileName);
+        }
+        return texts;
+    };
+    EXPECT_EQ(listed("animal"), (std::vector<std::string>{"a1:a1.png", "a2:", "a3:e1.png"}));
+    EXPECT_EQ(listed("ABC"), (std::vector<std::string>{"b1:", "b2:b2.png"}));
+    EXPECT_EQ(listed("earth"), (std::vector<std::string>{"e1:e1.png"}));
+    EXPECT_EQ(WumbleUpdateScene::s_cardList.count("no-such-group"), 0u);
+    EXPECT_EQ(WumbleUpdateScene::sm_loadImageList,
+              (std::vector<std::string>{"Wumble/WumbleMain.png", "a1.png", "e1.png", "b2.png",
+                                        "e1.png"}));
+}
+
 TEST_F(UpdateSceneTest, ACheckStampedInTheFutureIsNoRecentCheck) {
     // a completed check whose stamp lies ahead: the clock was set back since
     ASSERT_TRUE(DataTableKeyValue::instance()->set(

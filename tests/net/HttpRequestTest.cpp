@@ -334,8 +334,8 @@ TEST_F(HttpRequest, QuotesRoundTripThroughTheCache) {
     const std::string key = Http::cacheKey(url("/quoted"), &parameters);
     DataWebServiceDataCacheInfo stored = DataTableWebServiceDataCache::instance()->find(key);
     ASSERT_FALSE(stored.id.empty());
-    EXPECT_EQ(strToSqlStr(answer), stored.res);
-    EXPECT_EQ(std::string::npos, stored.res.find('"'));
+    // the answer as it came: a placeholder for each quote would only make the row longer
+    EXPECT_EQ(answer, stored.res);
     EXPECT_EQ(kNow, stored.date);
 
     m_host->clearCalls();
@@ -345,6 +345,43 @@ TEST_F(HttpRequest, QuotesRoundTripThroughTheCache) {
     ASSERT_EQ(1u, successes.size());
     EXPECT_EQ(answer, successes.items()[0].text);
     EXPECT_TRUE(m_host->callsTo("httpPost").empty());
+}
+
+// Rows that older builds stored, with a placeholder for every quote, answer what they always
+// did, and so do the rows stored now; an answer holding the placeholder text itself reads
+// back as before from either (its placeholder a quote).
+TEST_F(HttpRequest, StoredAnswersOfEitherFormAnswerTheSameText) {
+    const std::string placeholder = kQuotePlaceholder;
+    const struct {
+        const char* path;
+        std::string answer;
+    } cases[] = {
+        {"/plain", R"({"success":true,"data":1})"},
+        {"/quotes", R"({"success":true,"data":"say \"hi\"","list":["a","b"]})"},
+        {"/placeholder", R"({"success":true,"data":")" + placeholder + R"("})"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = sqlStrToStr(strToSqlStr(c.answer));
+        Http::Parameters parameters{{"q", "1"}};
+        // an older build's row
+        storeCached(url(std::string(c.path) + "/old"), &parameters, c.answer, kNow);
+        // and one this build stores from the service's answer
+        m_host->answerRequest(url(std::string(c.path) + "/new"), {true, c.answer});
+        Http::Post(url(std::string(c.path) + "/new"), &parameters, nullptr, nullptr, true);
+        settle();
+        EXPECT_EQ(1u, cacheRows(Http::cacheKey(url(std::string(c.path) + "/new"), &parameters)))
+            << c.path;
+        m_host->clearCalls();
+        for (const char* form : {"/old", "/new"}) {
+            Deliveries successes;
+            Http::Post(url(std::string(c.path) + form), &parameters, successes.callback(), nullptr,
+                       true);
+            settle();
+            ASSERT_EQ(1u, successes.size()) << c.path << form;
+            EXPECT_EQ(expected, successes.items()[0].text) << c.path << form;
+        }
+        EXPECT_TRUE(m_host->callsTo("httpPost").empty()) << c.path;
+    }
 }
 
 TEST_F(HttpRequest, ALaterAnswerReplacesTheRowOfItsKey) {
@@ -363,7 +400,7 @@ TEST_F(HttpRequest, ALaterAnswerReplacesTheRowOfItsKey) {
     const DataWebServiceDataCacheInfo second = DataTableWebServiceDataCache::instance()->find(key);
     EXPECT_EQ(1u, cacheRows(key));
     EXPECT_EQ(first.id, second.id);
-    EXPECT_EQ(strToSqlStr(R"({"success":true,"data":2})"), second.res);
+    EXPECT_EQ(R"({"success":true,"data":2})", second.res);
     EXPECT_EQ(kNow + 100000, second.date);
 }
 
@@ -405,7 +442,7 @@ TEST_F(HttpRequest, DoubledRowsOfAKeyAreReplacedByOne) {
     Http::Post(url("/doubled"), &parameters, nullptr, nullptr, true);
     settle();
     EXPECT_EQ(1u, cacheRows(key));
-    EXPECT_EQ(strToSqlStr(R"({"success":true,"data":"new"})"),
+    EXPECT_EQ(R"({"success":true,"data":"new"})",
               DataTableWebServiceDataCache::instance()->find(key).res);
 }
 

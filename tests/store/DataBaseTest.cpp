@@ -7,6 +7,7 @@
 #include "engine/core/FileUtils.h"
 #include "store/DataBase.h"
 #include "store/DataTableCard.h"
+#include "store/RowReader.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -62,6 +63,92 @@ TEST_F(DataBaseTest, FailedStatementPrintsItsErrorAndAnswersFalse) {
     EXPECT_NE(std::string::npos, printed.find("SQL error: UNIQUE constraint failed: t.v\n"));
     EXPECT_NE(std::string::npos, printed.find("SQL error: column index out of range\n"));
     EXPECT_EQ(1u, rawQuery("SELECT * FROM t").size());
+}
+
+// A statement is compiled from its text once and kept: run again it answers what the
+// table holds now, after the table was made anew with other columns, and after the file
+// was opened again.
+TEST_F(DataBaseTest, KeptStatementsCompileOnceAndFollowTheSchema) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(v TEXT NOT NULL)"));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?)", {"a"}));
+    const std::string select = "SELECT * FROM t WHERE v=?";
+    ASSERT_EQ(1u, rawQuery("SELECT v FROM t").size());
+    const size_t before = database->compiledStatements();
+    for (int i = 0; i < 3; ++i) {
+        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+        EXPECT_EQ((DataBase::Rows{{{"v", "a"}}}), database->query(select, {"a"}));
+    }
+    EXPECT_EQ(before + 1, database->compiledStatements());
+
+    ASSERT_TRUE(database->exec("DROP TABLE t"));
+    ASSERT_TRUE(database->exec("CREATE TABLE t(w INTEGER, v TEXT NOT NULL)"));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?, ?)", {5, "a"}));
+    {
+        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+        EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
+    }
+    ASSERT_TRUE(reopenAt(m_writableDir));
+    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
+    EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
+}
+
+// A parameter that a run leaves unbound is NULL, as in a statement compiled for that run,
+// never the value of the run before.
+TEST_F(DataBaseTest, AKeptStatementForgetsTheValuesOfItsLastRun) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(a TEXT, b TEXT)"));
+    const std::string insert = "INSERT INTO t VALUES(?, ?)";
+    ASSERT_TRUE(database->exec(insert, {"first", std::string(100, 'x')}));
+    ASSERT_TRUE(database->exec(insert, {"second"}));
+    EXPECT_EQ((DataBase::Rows{{{"a", "first"}, {"b", std::string(100, 'x')}},
+                              {{"a", "second"}, {"b", "NULL"}}}),
+              rawQuery("SELECT * FROM t"));
+}
+
+// A row function may run statements of its own, the one it is handed rows of included.
+TEST_F(DataBaseTest, RowsAreHandedOnAsTheyComeAndMayRunStatementsOfTheirOwn) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(v INTEGER NOT NULL)"));
+    for (int v : {1, 2, 3}) {
+        ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?)", {v}));
+    }
+    const std::string select = "SELECT v FROM t WHERE v>=?";
+    std::vector<std::string> seen;
+    EXPECT_TRUE(database->each(select, {2}, [&](const DataBase::RowView& outer) {
+        const std::string v = outer.text(0);
+        database->each(select, {std::stoll(v)}, [&](const DataBase::RowView& inner) {
+            seen.push_back(v + ":" + inner.text(0));
+        });
+    }));
+    EXPECT_EQ((std::vector<std::string>{"2:2", "2:3", "3:3"}), seen);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(
+        database->each("SELECT v FROM no_such_table", {}, [](const DataBase::RowView&) {}));
+    EXPECT_EQ("SQL error: no such table: no_such_table\n", testing::internal::GetCapturedStdout());
+}
+
+// A row read where the statement holds it reads as the same row copied into a map.
+TEST_F(DataBaseTest, RowViewsReadAsRows) {
+    auto* database = DataBase::instance();
+    ASSERT_TRUE(database->exec("CREATE TABLE t(a TEXT, b INTEGER, c TEXT, d INTEGER)"));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?, ?, NULL, ?)", {"x", 42, 1LL << 40}));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES('12abc', -7, '', NULL)"));
+    ASSERT_TRUE(database->exec("INSERT INTO t VALUES(' 9', 3000000000, 'NULL', 'y')"));
+    const auto rows = rawQuery("SELECT * FROM t");
+    size_t index = 0;
+    database->each("SELECT * FROM t", {}, [&](const DataBase::RowView& view) {
+        ASSERT_LT(index, rows.size());
+        const RowReader fromRow(rows[index++]);
+        const RowReader fromView(view);
+        for (const char* column : {"a", "b", "c", "d", "missing"}) {
+            EXPECT_EQ(fromRow.text(column), fromView.text(column)) << index << column;
+            EXPECT_EQ(fromRow.integer(column), fromView.integer(column)) << index << column;
+            EXPECT_EQ(fromRow.longInteger(column), fromView.longInteger(column)) << index << column;
+        }
+    });
+    EXPECT_EQ(rows.size(), index);
 }
 
 TEST_F(DataBaseTest, FailedQueryAnswersTheRowsGatheredSoFar) {

@@ -3,6 +3,7 @@
 #include "StoreTest.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardBatch.h"
+#include "store/DataTableFile.h"
 
 namespace {
 
@@ -62,6 +63,71 @@ TEST_F(DataTableCardTest, FindByTagNumberWantsExactlyOneCard) {
 
     ASSERT_TRUE(m_cards->remove("c3"));
     EXPECT_EQ("c2", m_cards->find(22).id) << "the tag is one card's again";
+}
+
+// One statement for a group's cards and their covers finds what a look-up of each cover by
+// its URL finds: the first of several rows, none for a card without a picture (not even a
+// row without a URL), none for a cover not on the device.
+TEST_F(DataTableCardTest, ListWithCoversFindsWhatEachCoversLookUpFinds) {
+    auto* files = DataTableFile::instance();
+    auto file = [](const char* id, const char* url, const char* name) {
+        DataFileInfo record;
+        record.fileId = id;
+        record.sourceUrl = url;
+        record.fileName = name;
+        record.fileMd5 = std::string("md5-") + id;
+        return record;
+    };
+    ASSERT_TRUE(files->insert(file("f2", "http://x/a.png", "a2.png")));
+    ASSERT_TRUE(files->insert(file("f1", "http://x/a.png", "a1.png")));
+    ASSERT_TRUE(files->insert(file("f3", "", "nameless.png")));
+    ASSERT_TRUE(files->insert(file("f4", "http://x/q.png?\"1\"", "q.png")));
+    ASSERT_TRUE(files->insert(file("f5", "http://x/other.png", "other.png")));
+    const DataCardInfo cards[] = {
+        {"c5", "animal", 5, "http://x/a.png", "m"},
+        {"c1", "animal", 1, "", ""},
+        {"c3", "earth", 3, "http://x/other.png", "m"},
+        {"c4", "animal", 4, "http://x/q.png?\"1\"", ""},
+        {"c2", "animal", 2, "http://x/missing.png", "m"},
+        {"c6", "animal", 6, "http://x/a.png", ""},
+    };
+    for (const auto& card : cards) {
+        ASSERT_TRUE(m_cards->insert(card));
+    }
+    for (const char* group : {"animal", "earth", "astronomy"}) {
+        std::vector<std::string> expected;
+        for (const auto& card : m_cards->list(group)) {
+            const DataFileInfo cover = card.coverFileUrl.empty()
+                                           ? DataFileInfo()
+                                           : files->findBySourceUrl(card.coverFileUrl);
+            expected.push_back(card.toJson() + " " + cover.toJson());
+        }
+        std::vector<std::string> listed;
+        for (const auto& [card, cover] : m_cards->listWithCovers(group)) {
+            listed.push_back(card.toJson() + " " + cover.toJson());
+        }
+        EXPECT_EQ(expected, listed) << group;
+    }
+    const auto animal = m_cards->listWithCovers("animal");
+    ASSERT_EQ(5u, animal.size());
+    const char* coverIds[] = {"f2", "", "f4", "", "f2"};
+    for (size_t i = 0; i < animal.size(); ++i) {
+        EXPECT_EQ(coverIds[i], animal[i].second.fileId) << animal[i].first.id;
+    }
+}
+
+// The scan's look-ups run statements compiled once: a later look-up compiles nothing.
+TEST_F(DataTableCardTest, LookUpsOfATagNumberAndAFileCompileNothingAfterTheFirst) {
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c1", "animal", 11, "", "")));
+    ASSERT_TRUE(m_cards->insert(DataCardInfo("c2", "animal", 22, "", "")));
+    auto* files = DataTableFile::instance();
+    EXPECT_EQ("c1", m_cards->find(11).id);
+    files->findBySourceUrl("http://x/1.mp3");
+    const size_t compiled = DataBase::instance()->compiledStatements();
+    EXPECT_EQ("c2", m_cards->find(22).id);
+    EXPECT_TRUE(m_cards->find(33).id.empty());
+    files->findBySourceUrl("http://x/2.mp3");
+    EXPECT_EQ(compiled, DataBase::instance()->compiledStatements());
 }
 
 TEST_F(DataTableCardTest, ListFiltersByGroupOnlyWhenOneIsGiven) {
