@@ -20,6 +20,8 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/actions/ScaleTo.h"
+#include "app/TexturePackerDialog.h"
+#include "assetgen/AssetPaths.h"
 #include "webmodule/WebViewScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
@@ -281,8 +283,12 @@ TEST_F(Launch, InstallsTheRoutesToTheLoginSceneACardsPageAndThePersonalCentre) {
     director->runFrames(1);
     EXPECT_NE(nullptr, dynamic_cast<LoginScene*>(director->getRunningScene()));
 
+    // the dialog is drawn from the sheet its owner loads
+    engine::FileUtils::getInstance()->addSearchPath(assetgen::kAppAssetsDir, true);
+    TexturePacker::Dialog::addSpriteFramesToCache();
     EXPECT_NE(nullptr, dynamic_cast<DialogPersonalCenterLayer*>(routes.createPersonalCenter()));
     EXPECT_NE(nullptr, dynamic_cast<DialogPersonalCenterLayer*>(PersonalCenter::create()));
+    TexturePacker::Dialog::removeSpriteFramesFromCache();
 }
 
 }  // namespace
