@@ -18,6 +18,7 @@
 // Built without the desktop program (the concurrency build), the tests are skipped anyway.
 #ifndef WUMBLE_PROGRAM_PATH
 #define WUMBLE_PROGRAM_PATH ""
+#define WUMBLE_DESKTOP_SNAPSHOTS_SCRIPT ""
 #endif
 
 namespace {
@@ -69,6 +70,17 @@ Difference compare(const Picture& a, const Picture& b, int tolerance) {
         difference.pixels += off;
     }
     return difference;
+}
+
+// Rows [from, to) of a picture.
+Picture rowsOf(const Picture& picture, int from, int to) {
+    Picture part;
+    part.width = picture.width;
+    part.height = to - from;
+    const size_t row = static_cast<size_t>(picture.width) * 4;
+    part.rgba.assign(picture.rgba.begin() + static_cast<std::ptrdiff_t>(row * from),
+                     picture.rgba.begin() + static_cast<std::ptrdiff_t>(row * to));
+    return part;
 }
 
 // A PNG as RGBA (premultiplied, as the frame buffer holds it).
@@ -132,14 +144,16 @@ fs::path testFolder(const std::string& name) {
     return folder;
 }
 
-// The desktop program's pictures of the login scene's panels at the frame size, from a
-// fresh data folder (nobody signed in).
+// The desktop program's pictures of the login scene's entry and sign-in panels at the frame
+// size, from a fresh data folder (nobody signed in), and of the card game's home once the
+// sample account signed in; its script is desktop-snapshots.txt.
 fs::path desktopSnapshots(const fs::path& folder) {
     const fs::path shots = folder / "desktop";
     const std::string command =
         "XDG_CONFIG_HOME='" + (folder / "desktop-config").string() + "' '" WUMBLE_PROGRAM_PATH
-        "' --headless --quiet --fresh --data '" + (folder / "desktop-data").string() +
-        "' --snapshot '" + shots.string() + "' --frame " + std::to_string(kWidth) + "x" +
+        "' --headless --quiet --fresh --password sample --data '" +
+        (folder / "desktop-data").string() + "' --script '" WUMBLE_DESKTOP_SNAPSHOTS_SCRIPT
+        "' --snapshots '" + shots.string() + "' --frame " + std::to_string(kWidth) + "x" +
         std::to_string(kHeight) + " --audio-sink fakesink > '" + (folder / "desktop.log").string() +
         "' 2>&1";
     const int status = std::system(command.c_str());
@@ -362,11 +376,12 @@ protected:
 };
 
 // The first frame the library draws is the login scene as the desktop program draws it; every
-// asset came through the asset reader.
+// asset came through the asset reader. The program pictures its entry panel a few frames after
+// its start, when the clouds have drifted by a pixel or two: below the clouds (the buttons,
+// their names and the hills) the two are the same to the byte, and above them only the
+// clouds' edges may differ.
 TEST_F(PhoneApp, TheFirstFrameIsTheDesktopProgramsLoginScene) {
     const fs::path shots = desktopSnapshots(m_folder);
-    // the program's entry panel after one frame (LoginScene.png is drawn before any, with the
-    // clouds still at rest; the library's first frame, like that one, ran one turn)
     const Picture desktop = readPng((shots / "LoginScene-entry.png").string());
     ASSERT_EQ(kWidth, desktop.width);
 
@@ -375,10 +390,14 @@ TEST_F(PhoneApp, TheFirstFrameIsTheDesktopProgramsLoginScene) {
     const Picture first = frame("firstFrame");
     ASSERT_EQ(desktop.rgba.size(), first.rgba.size());
     writePng(first, snapshotPath("phone-first-frame.png"));
-    const Difference difference = compare(first, desktop, 0);
-    std::printf("first frame: %ld pixels differ, by up to %d\n", difference.pixels,
-                difference.largest);
-    EXPECT_EQ(0, difference.pixels);
+    const int cloudsEnd = kHeight * 3 / 8;
+    const Difference below =
+        compare(rowsOf(first, cloudsEnd, kHeight), rowsOf(desktop, cloudsEnd, kHeight), 0);
+    const Difference above = compare(rowsOf(first, 0, cloudsEnd), rowsOf(desktop, 0, cloudsEnd), 0);
+    std::printf("first frame: %ld pixels differ below the clouds, %ld among them\n", below.pixels,
+                above.pixels);
+    EXPECT_EQ(0, below.pixels);
+    EXPECT_LT(above.pixels, kWidth * cloudsEnd / 100);
 
     const std::string asked = askedAssets();
     for (const char* name : {"Login.plist", "Login.png", "fonts/HuaKangFangYuanTIW7-GB_0.ttf"}) {
@@ -462,6 +481,7 @@ TEST_F(PhoneApp, AfterStopNothingRunsAndTheAppStartsAgain) {
 TEST_F(PhoneApp, SigningInReachesTheHomeAndACardPlaysItsAudio) {
     const fs::path shots = desktopSnapshots(m_folder);
     const Picture home = readPng((shots / "WumbleMainScene.png").string());
+    // the desktop program passes its update scene by too fast to picture: told if it shows
     const Picture update = readPng((shots / "WumbleUpdateScene.png").string());
     ASSERT_EQ(kWidth, home.width);
 
@@ -521,6 +541,7 @@ TEST_F(PhoneApp, AScanWhileStoppedPlaysNothingWhenTheAppStartsAgain) {
 TEST_F(PhoneApp, TheBackKeyOnAModuleReturnsToTheCardList) {
     const fs::path shots = desktopSnapshots(m_folder);
     const Picture home = readPng((shots / "WumbleMainScene.png").string());
+    // the desktop program passes its update scene by too fast to picture: told if it shows
     const Picture update = readPng((shots / "WumbleUpdateScene.png").string());
     service::LocalService local(localServiceOptions());
     ASSERT_TRUE(startService(local));
