@@ -1,4 +1,4 @@
-#include "cardgame/WumbleMainScene.h"
+#include "cardgame/ScanFlow.h"
 
 #include <sys/time.h>
 
@@ -29,18 +29,18 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 
-std::map<int, bool> WumbleMainScene::sm_readerCardMarks;
-double WumbleMainScene::sm_lastReaderScanTime = 0;
-std::map<std::string, std::vector<DataCardAudioInfo>> WumbleMainScene::sm_cardAudioCache;
-DataCardAudioInfo WumbleMainScene::sm_currentMainAudio;
-int WumbleMainScene::sm_currentMainAudioId = -1;
-std::map<std::uint64_t, DataCardAudioInfo> WumbleMainScene::sm_pendingAudioDownloads;
-std::uint64_t WumbleMainScene::sm_lastDownload = 0;
-std::uint64_t WumbleMainScene::sm_downloadCount = 0;
-bool WumbleMainScene::sm_blueState = false;
-NFCDeviceListener* WumbleMainScene::sm_nfcDeviceScanCardListener = nullptr;
-BlueDeviceListener* WumbleMainScene::sm_blueDeviceScanCardListener = nullptr;
-std::atomic<std::size_t> WumbleMainScene::sm_pendingEntries{0};
+std::map<int, bool> ScanFlow::sm_readerCardMarks;
+double ScanFlow::sm_lastReaderScanTime = 0;
+std::map<std::string, std::vector<DataCardAudioInfo>> ScanFlow::sm_cardAudioCache;
+DataCardAudioInfo ScanFlow::sm_currentMainAudio;
+int ScanFlow::sm_currentMainAudioId = -1;
+std::map<std::uint64_t, DataCardAudioInfo> ScanFlow::sm_pendingAudioDownloads;
+std::uint64_t ScanFlow::sm_lastDownload = 0;
+std::uint64_t ScanFlow::sm_downloadCount = 0;
+bool ScanFlow::sm_blueState = false;
+NFCDeviceListener* ScanFlow::sm_nfcDeviceScanCardListener = nullptr;
+BlueDeviceListener* ScanFlow::sm_blueDeviceScanCardListener = nullptr;
+std::atomic<std::size_t> ScanFlow::sm_pendingEntries{0};
 
 namespace {
 
@@ -75,7 +75,7 @@ bool phoneIdle() {
 }
 
 std::string freshnessKey(const std::string& cardId) {
-    return WumbleMainScene::sm_checkoutCardAudioUpdateKey + cardId;
+    return ScanFlow::sm_checkoutCardAudioUpdateKey + cardId;
 }
 
 void manage(int audioId) {
@@ -94,18 +94,18 @@ bool onDevice(const DataFileInfo& file, const std::string& expectedMd5) {
 
 }  // namespace
 
-void WumbleMainScene::setClock(std::function<double()> clock) {
+void ScanFlow::setClock(std::function<double()> clock) {
     auto shared =
         clock ? std::make_shared<const std::function<double()>>(std::move(clock)) : nullptr;
     std::lock_guard<std::mutex> lock(g_clockMutex);
     g_clock = std::move(shared);
 }
 
-void WumbleMainScene::setRandomSource(std::function<long()> random) {
+void ScanFlow::setRandomSource(std::function<long()> random) {
     g_random = std::move(random);
 }
 
-double WumbleMainScene::now() {
+double ScanFlow::now() {
     std::shared_ptr<const std::function<double()>> clock;
     {
         std::lock_guard<std::mutex> lock(g_clockMutex);
@@ -114,7 +114,7 @@ double WumbleMainScene::now() {
     return clock ? (*clock)() : systemClock();
 }
 
-void WumbleMainScene::handToMainThread(std::function<void()> entry) {
+void ScanFlow::handToMainThread(std::function<void()> entry) {
     ++sm_pendingEntries;
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
         [entry = std::move(entry)] {
@@ -123,7 +123,7 @@ void WumbleMainScene::handToMainThread(std::function<void()> entry) {
         });
 }
 
-void WumbleMainScene::registerScanListeners() {
+void ScanFlow::registerScanListeners() {
     if (sm_nfcDeviceScanCardListener == nullptr && whetherSupportNFC()) {
         sm_nfcDeviceScanCardListener = new NFCDeviceListener(nullptr, [](int cardNumber) {
             handToMainThread([cardNumber] { scanCard(cardNumber); });
@@ -151,7 +151,7 @@ void WumbleMainScene::registerScanListeners() {
     });
 }
 
-void WumbleMainScene::onReaderData(const std::vector<unsigned char>& frame, double arrivedAt) {
+void ScanFlow::onReaderData(const std::vector<unsigned char>& frame, double arrivedAt) {
     if (frame.size() < 4 || frame[0] != kReaderMarker ||
         (frame[1] != kCardOnReader && frame[1] != kClearMarks)) {
         return;
@@ -177,7 +177,7 @@ void WumbleMainScene::onReaderData(const std::vector<unsigned char>& frame, doub
     scanCard(cardNumber);
 }
 
-void WumbleMainScene::onReaderConnection(bool connected) {
+void ScanFlow::onReaderConnection(bool connected) {
     engine::logf(kError, kTag, "--------> connected: %s \n", connected ? "true" : "false");
     sm_blueState = connected;
     if (!connected) {
@@ -185,7 +185,7 @@ void WumbleMainScene::onReaderConnection(bool connected) {
     }
 }
 
-void WumbleMainScene::onPhoneState(PhoneStateListener::PhoneState state) {
+void ScanFlow::onPhoneState(PhoneStateListener::PhoneState state) {
     if (state != PhoneStateListener::PhoneIdle) {
         PlayAudio::pauseAll();
     } else {
@@ -193,7 +193,7 @@ void WumbleMainScene::onPhoneState(PhoneStateListener::PhoneState state) {
     }
 }
 
-void WumbleMainScene::scanCard(int cardNumber) {
+void ScanFlow::scanCard(int cardNumber) {
     engine::logf(kError, kTag, "-------> scan: %d \n", cardNumber);
     if (!phoneIdle()) {
         engine::log(kError, kTag, "-------> Phone State Is Not IDLE \n");
@@ -226,8 +226,8 @@ void WumbleMainScene::scanCard(int cardNumber) {
     playCachedList(card.id);
 }
 
-void WumbleMainScene::requestCardAudios(int cardNumber, const std::string& cardId,
-                                        const std::string& batchId) {
+void ScanFlow::requestCardAudios(int cardNumber, const std::string& cardId,
+                                 const std::string& batchId) {
     DataTableKeyValue::instance()->set(DataKeyValueInfo(freshnessKey(cardId), false, 0));
     const Http::Parameters parameters{{"RFID", std::to_string(cardNumber)}};
     const bool firstGroup = batchId == DataCardBatchInfo::s_batchIdList.front();
@@ -250,8 +250,8 @@ void WumbleMainScene::requestCardAudios(int cardNumber, const std::string& cardI
         true);
 }
 
-void WumbleMainScene::onAnswer(AnswerKind kind, int cardNumber, const std::string& scannedCardId,
-                               const std::string& body) {
+void ScanFlow::onAnswer(AnswerKind kind, int cardNumber, const std::string& scannedCardId,
+                        const std::string& body) {
     const std::string base = Http::serviceBaseUrl();
     WumbleCardAudioAnswer answer;
     if (kind == AnswerKind::Resource) {
@@ -292,7 +292,7 @@ void WumbleMainScene::onAnswer(AnswerKind kind, int cardNumber, const std::strin
     scanCard(cardNumber);
 }
 
-void WumbleMainScene::playCachedList(const std::string& cardId) {
+void ScanFlow::playCachedList(const std::string& cardId) {
     const std::vector<DataCardAudioInfo> audios = sm_cardAudioCache[cardId];
     if (audios.empty()) {
         engine::logf(kError, kTag, "---------> Audio Size Is %d \n", 0);
@@ -301,14 +301,14 @@ void WumbleMainScene::playCachedList(const std::string& cardId) {
     playAudio(audios[drawAudioIndex(audios.size())]);
 }
 
-std::size_t WumbleMainScene::audioIndexFor(long random, std::size_t count) {
+std::size_t ScanFlow::audioIndexFor(long random, std::size_t count) {
     // in single precision: a number close to 2^31 rounds up to it and gives `count`
     const float scaled =
         static_cast<float>(random) * (1.0f / 2147483648.0f) * static_cast<float>(count);
     return static_cast<std::size_t>(std::floor(scaled));
 }
 
-std::size_t WumbleMainScene::drawAudioIndex(std::size_t count) {
+std::size_t ScanFlow::drawAudioIndex(std::size_t count) {
     std::size_t index = count;
     while (index >= count) {
         index = audioIndexFor(g_random ? g_random() : lrand48(), count);
@@ -316,7 +316,7 @@ std::size_t WumbleMainScene::drawAudioIndex(std::size_t count) {
     return index;
 }
 
-void WumbleMainScene::playAudio(const DataCardAudioInfo& audio) {
+void ScanFlow::playAudio(const DataCardAudioInfo& audio) {
     if (!phoneIdle()) {
         return;
     }
@@ -332,7 +332,7 @@ void WumbleMainScene::playAudio(const DataCardAudioInfo& audio) {
     }
 }
 
-void WumbleMainScene::playRecordedFile(const DataCardAudioInfo& audio, const DataFileInfo& file) {
+void ScanFlow::playRecordedFile(const DataCardAudioInfo& audio, const DataFileInfo& file) {
     stopWebAudio();
     if (audio.audioType == DataCardAudioInfo::AdditionalSound) {
         if (audio.cardId != sm_currentMainAudio.cardId &&
@@ -348,7 +348,7 @@ void WumbleMainScene::playRecordedFile(const DataCardAudioInfo& audio, const Dat
     manage(sm_currentMainAudioId);
 }
 
-void WumbleMainScene::downloadAudio(const DataCardAudioInfo& audio) {
+void ScanFlow::downloadAudio(const DataCardAudioInfo& audio) {
     const std::uint64_t download = ++sm_downloadCount;
     sm_lastDownload = download;
     sm_pendingAudioDownloads[download] = audio;
@@ -364,7 +364,7 @@ void WumbleMainScene::downloadAudio(const DataCardAudioInfo& audio) {
         nullptr, audio.fileMd5);
 }
 
-void WumbleMainScene::onAudioDownloaded(std::uint64_t download, const DataFileInfo& file) {
+void ScanFlow::onAudioDownloaded(std::uint64_t download, const DataFileInfo& file) {
     auto pending = sm_pendingAudioDownloads.find(download);
     if (pending == sm_pendingAudioDownloads.end()) {
         return;
@@ -377,17 +377,17 @@ void WumbleMainScene::onAudioDownloaded(std::uint64_t download, const DataFileIn
     }
 }
 
-void WumbleMainScene::onAudioDownloadFailed(std::uint64_t download) {
+void ScanFlow::onAudioDownloadFailed(std::uint64_t download) {
     sm_pendingAudioDownloads.erase(download);
     engine::log(kError, kTag, " download audio fial \n");
 }
 
-void WumbleMainScene::stopWebAudio() {
+void ScanFlow::stopWebAudio() {
     // the web module sits above the card game: the app's routes reach it
     AppRoutes::current().stopWebModuleAudio();
 }
 
-void WumbleMainScene::playOfflineTips(bool managed) {
+void ScanFlow::playOfflineTips(bool managed) {
     sm_lastDownload = 0;
     const int audioId = PlayAudio::play(kOfflineTips);
     if (managed) {
@@ -395,7 +395,7 @@ void WumbleMainScene::playOfflineTips(bool managed) {
     }
 }
 
-void WumbleMainScene::resetScanState() {
+void ScanFlow::resetScanState() {
     sm_readerCardMarks.clear();
     sm_lastReaderScanTime = 0;
     sm_cardAudioCache.clear();

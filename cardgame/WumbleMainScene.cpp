@@ -1,5 +1,7 @@
 // The card game home as the user sees it: head picture and name, logo, product picture,
-// the group buttons and the reader and NFC icons. The scan flow is in WumbleMainScene.cpp.
+// the group buttons and the reader and NFC icons. The scan flow is ScanFlow's.
+#include "cardgame/WumbleMainScene.h"
+
 #include <utility>
 
 #include "app/AppFont.h"
@@ -11,10 +13,10 @@
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCalls.h"
 #include "bridge/NFCDeviceListener.h"
+#include "cardgame/ScanFlow.h"
 #include "cardgame/WumbleBlueScene.h"
 #include "cardgame/WumbleCardListScene.h"
 #include "cardgame/WumbleCardListScrollView.h"
-#include "cardgame/WumbleMainScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
@@ -80,7 +82,7 @@ bool WumbleMainScene::init() {
         addNfcIcon();
     }
     BlueDeviceListener::listen();
-    registerScanListeners();
+    ScanFlow::registerScanListeners();
     // registered after the process-wide listener, which has stored the state by now
     m_blueDeviceListener =
         new BlueDeviceListener([this](bool) { refreshBlueIcon(); }, nullptr, nullptr);
@@ -170,8 +172,9 @@ void WumbleMainScene::addBlueIcon() {
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
     const float a = artScale();
-    m_blueButton = engine::Button::create(sm_blueState ? kBlueConnectedFrame : kBlueDisconnectedFrame,
-                                          "", "", engine::TextureResType::PLIST);
+    m_blueButton = engine::Button::create(
+        ScanFlow::readerConnected() ? kBlueConnectedFrame : kBlueDisconnectedFrame, "", "",
+        engine::TextureResType::PLIST);
     if (m_blueButton == nullptr) {
         return;
     }
@@ -186,8 +189,8 @@ void WumbleMainScene::addBlueIcon() {
                 return;
             }
             engine::logf(engine::LogPriority::Error, "main", "----------> %s \n",
-                         sm_blueState ? "connected" : "not connected");
-            if (sm_blueState) {
+                         ScanFlow::readerConnected() ? "connected" : "not connected");
+            if (ScanFlow::readerConnected()) {
                 BlueDeviceListener::deconnect();
             } else {
                 engine::Director::getInstance()->replaceScene(WumbleBlueScene::create());
@@ -199,8 +202,8 @@ void WumbleMainScene::addBlueIcon() {
 
 void WumbleMainScene::refreshBlueIcon() {
     if (m_blueButton != nullptr) {
-        m_blueButton->loadTextureNormal(sm_blueState ? kBlueConnectedFrame
-                                                     : kBlueDisconnectedFrame);
+        m_blueButton->loadTextureNormal(ScanFlow::readerConnected() ? kBlueConnectedFrame
+                                                                    : kBlueDisconnectedFrame);
     }
 }
 
