@@ -1,407 +1,362 @@
+// The card game home as the user sees it: head picture and name, logo, product picture,
+// the group buttons and the reader and NFC icons. The scan flow is ScanFlow's.
 #include "cardgame/WumbleMainScene.h"
 
-#include <sys/time.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <utility>
 
-#include "app/AppRoutes.h"
+#include "app/AppFont.h"
 #include "app/Helpers.h"
+#include "app/PersonalCenter.h"
+#include "app/TexturePacker.h"
+#include "app/TouchAnswer.h"
+#include "app/UserHead.h"
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCalls.h"
 #include "bridge/NFCDeviceListener.h"
-#include "bridge/NetWorkStateListener.h"
-#include "bridge/PlayAudio.h"
-#include "bridge/PlayManager.h"
-#include "cardgame/WumbleCardAudioAnswer.h"
+#include "cardgame/ScanFlow.h"
+#include "cardgame/WumbleBlueScene.h"
+#include "cardgame/WumbleCardListScene.h"
+#include "cardgame/WumbleCardListScrollView.h"
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "net/Http.h"
+#include "engine/core/Scheduler.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/shaders/ProgramState.h"
+#include "engine/shaders/ShaderProgram.h"
+#include "engine/shaders/ShaderProgramCache.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
+#include "engine/ui/Button.h"
 #include "store/DataCardBatchInfo.h"
-#include "store/DataCardInfo.h"
-#include "store/DataKeyValueInfo.h"
-#include "store/DataTableCard.h"
-#include "store/DataTableCardAudio.h"
 #include "store/DataTableFile.h"
-#include "store/DataTableKeyValue.h"
-
-std::map<int, bool> WumbleMainScene::sm_readerCardMarks;
-double WumbleMainScene::sm_lastReaderScanTime = 0;
-std::map<std::string, std::vector<DataCardAudioInfo>> WumbleMainScene::sm_cardAudioCache;
-DataCardAudioInfo WumbleMainScene::sm_currentMainAudio;
-int WumbleMainScene::sm_currentMainAudioId = -1;
-std::map<std::uint64_t, DataCardAudioInfo> WumbleMainScene::sm_pendingAudioDownloads;
-std::uint64_t WumbleMainScene::sm_lastDownload = 0;
-std::uint64_t WumbleMainScene::sm_downloadCount = 0;
-bool WumbleMainScene::sm_blueState = false;
-NFCDeviceListener* WumbleMainScene::sm_nfcDeviceScanCardListener = nullptr;
-BlueDeviceListener* WumbleMainScene::sm_blueDeviceScanCardListener = nullptr;
-std::atomic<std::size_t> WumbleMainScene::sm_pendingEntries{0};
+#include "store/DataTableUser.h"
 
 namespace {
 
-constexpr auto kError = engine::LogPriority::Error;
-constexpr const char* kTag = "main";
+constexpr const char* kBlueConnectedFrame = "wumble_home_icon_blueteeth_yes.png";
+constexpr const char* kBlueDisconnectedFrame = "wumble_home_icon_blueteeth_no.png";
+constexpr const char* kNfcOnFrame = "wumble_home_icon_nfc_on.png";
+constexpr const char* kNfcOffFrame = "wumble_home_icon_nfc_off.png";
+constexpr const char* kDefaultHead = "DefaultHead.png";
 
-constexpr unsigned char kReaderMarker = 0xAB;
-constexpr unsigned char kCardOnReader = 3;
-constexpr unsigned char kClearMarks = 4;
-constexpr double kReaderSpacingSeconds = 1.0;
+// by tag; the tag indexes DataCardBatchInfo::s_batchIdList
+constexpr const char* kGroupFrames[WumbleMainScene::kGroupButtonCount] = {
+    "wumble_home_animal.png", "wumble_home_abc.png",     "wumble_home_sky.png",
+    "wumble_home_earth.png",  "wumble_home_history.png", "wumble_home_chinese.png",
+};
 
-// set and read on the main thread only
-std::function<long()> g_random;
-// read on host threads too: a reader frame is stamped where it arrives
-std::mutex g_clockMutex;
-std::shared_ptr<const std::function<double()>> g_clock;
-
-double systemClock() {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1000000.0;
+engine::Button* frameButton(const std::string& frame) {
+    return engine::Button::create(frame, frame, "", engine::TextureResType::PLIST);
 }
 
-bool networkUsable() {
-    const auto state = getNetWorkState();
-    return state == NetWorkStateListener::NetConnected ||
-           state == NetWorkStateListener::NetConnectedOther;
-}
-
-bool phoneIdle() {
-    return getPhoneState() == PhoneStateListener::PhoneIdle;
-}
-
-std::string freshnessKey(const std::string& cardId) {
-    return WumbleMainScene::sm_checkoutCardAudioUpdateKey + cardId;
-}
-
-void manage(int audioId) {
-    if (audioId != -1) {
-        PlayManager::Manage(audioId, nullptr);
-    }
-}
-
-// A recorded file whose digest is not the one the service names (one cut short, say)
-// is not the audio: it is fetched again.
-bool onDevice(const DataFileInfo& file, const std::string& expectedMd5) {
-    return !file.fileId.empty() && !file.fileName.empty() &&
-           engine::FileUtils::getInstance()->isFileExist(fullFilePath(file.fileName)) &&
-           Http::md5Matches(file.fileMd5, expectedMd5);
-}
+float artScale() { return adaptation(engine::Vec2(1920, 1080)); }
 
 }  // namespace
 
-void WumbleMainScene::setClock(std::function<double()> clock) {
-    auto shared =
-        clock ? std::make_shared<const std::function<double()>>(std::move(clock)) : nullptr;
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    g_clock = std::move(shared);
+WumbleMainScene* WumbleMainScene::create() {
+    auto* scene = new WumbleMainScene();
+    return engine::finishCreate(scene, scene->init());
 }
 
-void WumbleMainScene::setRandomSource(std::function<long()> random) {
-    g_random = std::move(random);
+WumbleMainScene::~WumbleMainScene() {
+    *m_alive = false;
+    delete m_nfcDeviceListener;
+    delete m_blueDeviceListener;
 }
 
-double WumbleMainScene::now() {
-    std::shared_ptr<const std::function<double()>> clock;
-    {
-        std::lock_guard<std::mutex> lock(g_clockMutex);
-        clock = g_clock;
+bool WumbleMainScene::init() {
+    if (!BaseScene::init()) {
+        return false;
     }
-    return clock ? (*clock)() : systemClock();
-}
+    m_userInfo = DataTableUser::instance()->getActivation();
+    TexturePacker::Main::addSpriteFramesToCache();
+    TexturePacker::Dialog::addSpriteFramesToCache();
+    m_enabled = true;
 
-void WumbleMainScene::handToMainThread(std::function<void()> entry) {
-    ++sm_pendingEntries;
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [entry = std::move(entry)] {
-            entry();
-            --sm_pendingEntries;
-        });
-}
-
-void WumbleMainScene::registerScanListeners() {
-    if (sm_nfcDeviceScanCardListener == nullptr && whetherSupportNFC()) {
-        sm_nfcDeviceScanCardListener = new NFCDeviceListener(nullptr, [](int cardNumber) {
-            handToMainThread([cardNumber] { scanCard(cardNumber); });
-        });
+    addBackground();
+    addHead();
+    addBlueIcon();
+    addGroupButtons();
+    if (whetherSupportNFC()) {
+        addNfcIcon();
     }
-    if (sm_blueDeviceScanCardListener != nullptr) {
+    BlueDeviceListener::listen();
+    ScanFlow::registerScanListeners();
+    // registered after the process-wide listener, which has stored the state by now
+    m_blueDeviceListener =
+        new BlueDeviceListener([this](bool) { refreshBlueIcon(); }, nullptr, nullptr);
+    addPersonalCenter();
+    return true;
+}
+
+void WumbleMainScene::addBackground() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    auto* background = engine::Sprite::createWithSpriteFrameName("wumble_home_bj.png");
+    if (background == nullptr) {
         return;
     }
-    sm_blueDeviceScanCardListener = new BlueDeviceListener(
-        [](bool connected) {
-            if (engine::Director::getInstance()->isMainThread()) {
-                onReaderConnection(connected);
+    background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    const engine::Size size = background->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        background->setScale(visible.width / size.width, visible.height / size.height);
+    }
+    addChild(background, 0);
+}
+
+void WumbleMainScene::addHead() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const float a = artScale();
+
+    m_headButton = frameButton(TexturePacker::Main::mainUserHeadBackground);
+    if (m_headButton == nullptr) {
+        return;
+    }
+    m_headHalfWidth = m_headButton->getContentSize().width * 0.5f;
+    m_headHalfHeight = m_headButton->getContentSize().height * 0.5f;
+    m_headButton->setScale(a);
+    m_headButton->setPosition(origin.x + m_headHalfWidth * a + 15,
+                              origin.y + visible.height - m_headHalfHeight * a - 10);
+    touchAnswer(
+        m_headButton,
+        [this](engine::Ref*) {
+            if (!m_enabled || m_personalCenter == nullptr) {
+                return;  // without a dialog the buttons must not stay locked
+            }
+            m_enabled = false;
+            m_personalCenter->show();
+        },
+        a * 1.1f, a);
+    addChild(m_headButton);
+
+    const DataFileInfo head = DataTableFile::instance()->find(m_userInfo.headImg);
+    if (!head.fileId.empty() && !head.fileName.empty()) {
+        m_headSprite = engine::Sprite::create(head.fileName);
+    }
+    if (m_headSprite == nullptr) {
+        m_headSprite = engine::Sprite::create(kDefaultHead);
+    }
+    if (m_headSprite != nullptr) {
+        m_headSprite->setPosition(m_headHalfWidth, m_headHalfHeight);
+        const float height = m_headSprite->getContentSize().height;
+        if (height > 0) {
+            m_headSprite->setScale(m_headHalfHeight * 0.93f / (height / 2));
+        }
+        drawAsUserHead(m_headSprite);
+        m_headButton->addChild(m_headSprite);
+    }
+
+    m_nameLabel = engine::Label::createWithTTF(m_userInfo.userName, kFont, 16, engine::Size(),
+                                               engine::TextHAlignment::LEFT);
+    if (m_nameLabel != nullptr) {
+        m_nameLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
+        m_nameLabel->setPosition(m_headButton->getPositionX() + m_headHalfWidth * a + 5,
+                                 m_headButton->getPositionY());
+        addChild(m_nameLabel);
+    }
+
+    if (auto* logo = engine::Sprite::createWithSpriteFrameName("wumble_home_pic_logo.png")) {
+        logo->setScale(a);
+        logo->setPosition(origin.x + visible.width / 2,
+                          origin.y + visible.height - logo->getContentSize().height * a / 2 - 15);
+        addChild(logo);
+    }
+}
+
+void WumbleMainScene::addBlueIcon() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const float a = artScale();
+    m_blueButton = engine::Button::create(
+        ScanFlow::readerConnected() ? kBlueConnectedFrame : kBlueDisconnectedFrame, "", "",
+        engine::TextureResType::PLIST);
+    if (m_blueButton == nullptr) {
+        return;
+    }
+    const engine::Size size = m_blueButton->getContentSize();
+    m_blueButton->setScale(a);
+    m_blueButton->setPosition(origin.x + visible.width - size.width * a / 2 - 15,
+                              origin.y + visible.height - size.height * a / 2 - 15);
+    touchAnswer(
+        m_blueButton,
+        [this](engine::Ref*) {
+            if (!m_enabled) {
+                return;
+            }
+            engine::logf(engine::LogPriority::Error, "main", "----------> %s \n",
+                         ScanFlow::readerConnected() ? "connected" : "not connected");
+            if (ScanFlow::readerConnected()) {
+                BlueDeviceListener::deconnect();
             } else {
-                handToMainThread([connected] { onReaderConnection(connected); });
+                engine::Director::getInstance()->replaceScene(WumbleBlueScene::create());
             }
         },
-        [](const std::vector<unsigned char>& frame) {
-            // spaced by when each frame arrived, however late the main thread handles it
-            const double arrivedAt = now();
-            handToMainThread([frame, arrivedAt] { onReaderData(frame, arrivedAt); });
+        a * 1.2f, a);
+    addChild(m_blueButton);
+}
+
+void WumbleMainScene::refreshBlueIcon() {
+    if (m_blueButton != nullptr) {
+        m_blueButton->loadTextureNormal(ScanFlow::readerConnected() ? kBlueConnectedFrame
+                                                                    : kBlueDisconnectedFrame);
+    }
+}
+
+void WumbleMainScene::addGroupButtons() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+
+    auto* product = engine::Sprite::createWithSpriteFrameName("wumble_home_pic_product.png");
+    if (product == nullptr) {
+        return;
+    }
+    const float productHeight = product->getContentSize().height;
+    const float s = productHeight > 0 ? (visible.height / 2 * 0.45f) / (productHeight / 2) : 1;
+    product->setScale(s);
+    product->setPosition(origin.x + visible.width / 2, origin.y + productHeight * s / 2);
+    addChild(product);
+
+    for (int i = 0; i < kGroupButtonCount; ++i) {
+        engine::Button* button = frameButton(kGroupFrames[i]);
+        m_groupButtons.push_back(button);
+        if (button == nullptr) {
+            continue;
+        }
+        button->setScale(s);
+        button->setPosition(
+            0.1f * visible.width + (static_cast<float>(i) + 0.5f) * (0.8f * visible.width / 6),
+            origin.y + visible.height / 2 + button->getContentSize().height * s / 2);
+        button->setTag(i);
+        touchAnswer(
+            button,
+            [this](engine::Ref* sender) {
+                if (!m_enabled) {
+                    return;
+                }
+                const auto& groups = DataCardBatchInfo::s_batchIdList;
+                const int tag = static_cast<engine::Button*>(sender)->getTag();
+                if (tag < 0 || static_cast<size_t>(tag) >= groups.size()) {
+                    return;
+                }
+                WumbleCardListScrollView::s_percentVertical = 0;
+                engine::Director::getInstance()->replaceScene(
+                    WumbleCardListScene::createScene(groups[static_cast<size_t>(tag)]));
+            },
+            s * 1.2f, s);
+        addChild(button);
+    }
+}
+
+engine::Button* WumbleMainScene::groupButton(int tag) const {
+    if (tag < 0 || static_cast<size_t>(tag) >= m_groupButtons.size()) {
+        return nullptr;
+    }
+    return m_groupButtons[static_cast<size_t>(tag)];
+}
+
+void WumbleMainScene::addNfcIcon() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const float a = artScale();
+    m_nfcButton = engine::Button::create(whetherOpenNFC() ? kNfcOnFrame : kNfcOffFrame, "", "",
+                                         engine::TextureResType::PLIST);
+    if (m_nfcButton != nullptr) {
+        const engine::Size size = m_nfcButton->getContentSize();
+        m_nfcButton->setScale(a);
+        m_nfcButton->setPosition(origin.x + visible.width - size.width * a / 2 - 45,
+                                 origin.y + visible.height - size.height * a / 2 - 15);
+        touchAnswer(
+            m_nfcButton,
+            [this](engine::Ref*) {
+                if (m_enabled && !whetherOpenNFC()) {
+                    openNFC();
+                }
+            },
+            a * 1.2f, a);
+        addChild(m_nfcButton);
+    }
+    // reported on a host thread; the icon changes on the main thread, if the scene is still there
+    m_nfcDeviceListener = new NFCDeviceListener(
+        [this, alive = m_alive](bool on) {
+            engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+                [this, alive, on] {
+                    if (*alive && m_nfcButton != nullptr) {
+                        m_nfcButton->loadTextureNormal(on ? kNfcOnFrame : kNfcOffFrame);
+                    }
+                });
         },
         nullptr);
-    bindPhoneStateListener([](PhoneStateListener::PhoneState state) {
-        handToMainThread([state] { onPhoneState(state); });
-    });
 }
 
-void WumbleMainScene::onReaderData(const std::vector<unsigned char>& frame, double arrivedAt) {
-    if (frame.size() < 4 || frame[0] != kReaderMarker ||
-        (frame[1] != kCardOnReader && frame[1] != kClearMarks)) {
+void WumbleMainScene::addPersonalCenter() {
+    m_personalCenter = PersonalCenter::create();
+    if (m_personalCenter == nullptr) {
+        return;  // no dialog installed: the head button opens nothing
+    }
+    auto* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    m_personalCenter->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    m_personalCenter->setCloseCallBack([this] { onPersonalCenterClosed(); });
+    addChild(m_personalCenter);
+}
+
+void WumbleMainScene::onPersonalCenterClosed() {
+    m_enabled = true;
+    const DataUserInfo user = DataTableUser::instance()->getActivation();
+    if (m_nameLabel != nullptr) {
+        m_nameLabel->setTTFFont(kFont, 16);
+        m_nameLabel->setString(user.userName);
+    }
+    updateUserInfo();
+}
+
+void WumbleMainScene::updateUserInfo() { m_userInfo = DataTableUser::instance()->getActivation(); }
+
+void WumbleMainScene::refreshSource(const DataFileInfo& file) {
+    const DataUserInfo user = DataTableUser::instance()->getActivation();
+    if (file.fileId != user.headImg) {
         return;
     }
-    if (frame[1] == kClearMarks) {
-        sm_readerCardMarks.clear();
+    const DataFileInfo head = DataTableFile::instance()->find(user.headImg);
+    // the scene's fields belong to the main thread: the user is copied there too
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [this, alive = m_alive, user, fileName = head.fileName] {
+            if (*alive) {
+                onHeadDownloaded(user, fileName);
+            }
+        });
+}
+
+void WumbleMainScene::onHeadDownloaded(const DataUserInfo& user, const std::string& fileName) {
+    m_userInfo = user;
+    if (fileName.empty()) {
         return;
     }
-    const int cardNumber = frame[2] * 256 + frame[3];
-    bool& mark = sm_readerCardMarks[cardNumber];
-    if (mark) {
-        return;  // the card still lies on the reader
-    }
-    mark = true;
-    const double time = arrivedAt;
-    const double space = time - sm_lastReaderScanTime;
-    if (space < kReaderSpacingSeconds) {
-        return;  // stays marked: not reported again before the next clear
-    }
-    engine::logf(kError, kTag, "-----------> scan card time space: %f \n", space);
-    sm_lastReaderScanTime = time;
-    PlayAudio::play(kScanSound);
-    scanCard(cardNumber);
-}
-
-void WumbleMainScene::onReaderConnection(bool connected) {
-    engine::logf(kError, kTag, "--------> connected: %s \n", connected ? "true" : "false");
-    sm_blueState = connected;
-    if (!connected) {
-        PlayManager::StopAll();
+    showHeadPicture(fileName);
+    if (m_personalCenter != nullptr) {
+        m_personalCenter->refreshPersonalHead(fileName);
     }
 }
 
-void WumbleMainScene::onPhoneState(PhoneStateListener::PhoneState state) {
-    if (state != PhoneStateListener::PhoneIdle) {
-        PlayAudio::pauseAll();
-    } else {
-        PlayAudio::resumeAll();
-    }
-}
-
-void WumbleMainScene::scanCard(int cardNumber) {
-    engine::logf(kError, kTag, "-------> scan: %d \n", cardNumber);
-    if (!phoneIdle()) {
-        engine::log(kError, kTag, "-------> Phone State Is Not IDLE \n");
+void WumbleMainScene::showHeadPicture(const std::string& fileName) {
+    if (m_headSprite == nullptr) {
         return;
     }
-    const DataCardInfo card = DataTableCard::instance()->find(cardNumber);
-    if (card.id.empty()) {
-        engine::log(kError, kTag, "-------> CardId Is Empty \n");
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(fileName);
+    if (texture == nullptr) {
         return;
     }
-    if (sm_cardAudioCache.find(card.id) == sm_cardAudioCache.end()) {
-        const DataKeyValueInfo freshness =
-            DataTableKeyValue::instance()->get(freshnessKey(card.id));
-        const long seconds = static_cast<long>(std::floor(now()));
-        if (!freshness.key.empty() && freshness.getBooleanValue() &&
-            seconds - freshness.date < sm_checkoutCardAudioUpdateOverTime) {
-            auto& entry = sm_cardAudioCache[card.id];
-            entry = DataTableCardAudio::instance()->list(card.id);
-            engine::logf(kError, kTag, "------------ %s: %d \n", card.id.c_str(),
-                         static_cast<int>(entry.size()));
-        } else if (!networkUsable()) {
-            PlayManager::StopAll();
-            playOfflineTips(true);
-            return;
-        } else {
-            requestCardAudios(cardNumber, card.id, card.batchId);
-            return;  // the answer enters the flow again
-        }
+    m_headSprite->setTexture(texture);
+    const float height = m_headSprite->getContentSize().height;
+    if (height > 0) {
+        m_headSprite->setScale(m_headHalfHeight * 0.93f / (height / 2));
     }
-    playCachedList(card.id);
-}
-
-void WumbleMainScene::requestCardAudios(int cardNumber, const std::string& cardId,
-                                        const std::string& batchId) {
-    DataTableKeyValue::instance()->set(DataKeyValueInfo(freshnessKey(cardId), false, 0));
-    const Http::Parameters parameters{{"RFID", std::to_string(cardNumber)}};
-    const bool firstGroup = batchId == DataCardBatchInfo::s_batchIdList.front();
-    const AnswerKind kind = firstGroup ? AnswerKind::Resource : AnswerKind::Card;
-    const std::string url =
-        Http::serviceBaseUrl() + (firstGroup ? sm_cardAudioInfoApiAnimal : sm_cardAudioInfoApi);
-    Http::Post(
-        url, &parameters,
-        [kind, cardNumber, cardId](Http*, std::string body) {
-            handToMainThread([kind, cardNumber, cardId, body = std::move(body)] {
-                onAnswer(kind, cardNumber, cardId, body);
-            });
-        },
-        [](Http*, std::string error) {
-            handToMainThread([error = std::move(error)] {
-                engine::logf(kError, kTag, "---------> request card info fial %s \n",
-                             error.c_str());
-            });
-        },
-        true);
-}
-
-void WumbleMainScene::onAnswer(AnswerKind kind, int cardNumber, const std::string& scannedCardId,
-                               const std::string& body) {
-    const std::string base = Http::serviceBaseUrl();
-    WumbleCardAudioAnswer answer;
-    if (kind == AnswerKind::Resource) {
-        engine::logf(kError, kTag, "-----------> %s \n", body.c_str());
-        answer = WumbleCardAudioAnswer::fromResourceAnswer(body, base);
-    } else {
-        answer = WumbleCardAudioAnswer::fromCardAnswer(body, base);
-    }
-    if (!answer.successful) {
-        engine::log(
-            kError, kTag,
-            kind == AnswerKind::Card ? "------------> 服务器错误\n" : "------------> 检查更新失败");
-        return;
-    }
-    if (kind == AnswerKind::Card) {
-        sm_cardAudioCache[answer.cardId];  // made even when the answer lists nothing
-    }
-    if (!answer.hasAudioList) {
-        return;  // the empty entry stays: the card plays nothing in this process
-    }
-    const std::vector<DataCardAudioInfo> stored = answer.store();
-    if (!stored.empty()) {
-        // a resource answer without audios leaves no entry: the next scan reads the store
-        auto& entry = sm_cardAudioCache[answer.cardId];
-        entry.insert(entry.end(), stored.begin(), stored.end());
-    }
-    if (!DataTableKeyValue::instance()->set(
-            DataKeyValueInfo(freshnessKey(answer.cardId), true, 0))) {
-        // unstamped, the next lookup would ask again and be answered the same, forever
-        sm_cardAudioCache[answer.cardId];
-    }
-    if (answer.cardId != scannedCardId) {
-        // scanning again would find no entry for the scanned card and ask once more, forever
-        engine::logf(kError, kTag, "-------> Answer CardId %s Is Not Scanned CardId %s \n",
-                     answer.cardId.c_str(), scannedCardId.c_str());
-        return;
-    }
-    scanCard(cardNumber);
-}
-
-void WumbleMainScene::playCachedList(const std::string& cardId) {
-    const std::vector<DataCardAudioInfo> audios = sm_cardAudioCache[cardId];
-    if (audios.empty()) {
-        engine::logf(kError, kTag, "---------> Audio Size Is %d \n", 0);
-        return;
-    }
-    playAudio(audios[drawAudioIndex(audios.size())]);
-}
-
-std::size_t WumbleMainScene::audioIndexFor(long random, std::size_t count) {
-    // in single precision: a number close to 2^31 rounds up to it and gives `count`
-    const float scaled =
-        static_cast<float>(random) * (1.0f / 2147483648.0f) * static_cast<float>(count);
-    return static_cast<std::size_t>(std::floor(scaled));
-}
-
-std::size_t WumbleMainScene::drawAudioIndex(std::size_t count) {
-    std::size_t index = count;
-    while (index >= count) {
-        index = audioIndexFor(g_random ? g_random() : lrand48(), count);
-    }
-    return index;
-}
-
-void WumbleMainScene::playAudio(const DataCardAudioInfo& audio) {
-    if (!phoneIdle()) {
-        return;
-    }
-    const DataFileInfo file = DataTableFile::instance()->findBySourceUrl(audio.fileUrl);
-    if (onDevice(file, audio.fileMd5)) {
-        sm_lastDownload = 0;  // a download still running must not cut this play off
-        playRecordedFile(audio, file);
-    } else if (!networkUsable()) {
-        PlayManager::StopAll();
-        playOfflineTips(false);
-    } else {
-        downloadAudio(audio);
-    }
-}
-
-void WumbleMainScene::playRecordedFile(const DataCardAudioInfo& audio, const DataFileInfo& file) {
-    stopWebAudio();
-    if (audio.audioType == DataCardAudioInfo::AdditionalSound) {
-        if (audio.cardId != sm_currentMainAudio.cardId &&
-            PlayAudio::getState(sm_currentMainAudioId) == 1) {
-            PlayAudio::stop(sm_currentMainAudioId);
-        }
-        manage(PlayAudio::play(file.fileName));
-        return;
-    }
-    PlayManager::StopAll();
-    sm_currentMainAudioId = PlayAudio::play(file.fileName);
-    sm_currentMainAudio = audio;
-    manage(sm_currentMainAudioId);
-}
-
-void WumbleMainScene::downloadAudio(const DataCardAudioInfo& audio) {
-    const std::uint64_t download = ++sm_downloadCount;
-    sm_lastDownload = download;
-    sm_pendingAudioDownloads[download] = audio;
-    Http::DownloadFile(
-        audio.fileUrl, "",
-        [download](Http*, DataFileInfo file) {
-            handToMainThread(
-                [download, file = std::move(file)] { onAudioDownloaded(download, file); });
-        },
-        [download](Http*, DataFileInfo) {
-            handToMainThread([download] { onAudioDownloadFailed(download); });
-        },
-        nullptr, audio.fileMd5);
-}
-
-void WumbleMainScene::onAudioDownloaded(std::uint64_t download, const DataFileInfo& file) {
-    auto pending = sm_pendingAudioDownloads.find(download);
-    if (pending == sm_pendingAudioDownloads.end()) {
-        return;
-    }
-    const DataCardAudioInfo audio = std::move(pending->second);
-    sm_pendingAudioDownloads.erase(pending);
-    // a download that is no longer the latest plays nothing; its file stays recorded
-    if (download == sm_lastDownload && phoneIdle()) {
-        playRecordedFile(audio, file);
-    }
-}
-
-void WumbleMainScene::onAudioDownloadFailed(std::uint64_t download) {
-    sm_pendingAudioDownloads.erase(download);
-    engine::log(kError, kTag, " download audio fial \n");
-}
-
-void WumbleMainScene::stopWebAudio() {
-    // the web module sits above the card game: the app's routes reach it
-    AppRoutes::current().stopWebModuleAudio();
-}
-
-void WumbleMainScene::playOfflineTips(bool managed) {
-    sm_lastDownload = 0;
-    const int audioId = PlayAudio::play(kOfflineTips);
-    if (managed) {
-        manage(audioId);
-    }
-}
-
-void WumbleMainScene::resetScanState() {
-    sm_readerCardMarks.clear();
-    sm_lastReaderScanTime = 0;
-    sm_cardAudioCache.clear();
-    sm_currentMainAudio = DataCardAudioInfo();
-    sm_currentMainAudioId = -1;
-    sm_pendingAudioDownloads.clear();
-    sm_lastDownload = 0;
-    sm_blueState = false;
 }
