@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/Helpers.h"
+#include "app/TexturePacker.h"
 #include "app/TouchAnswer.h"
 #include "bridge/BlueDeviceListener.h"
 #include "cardgame/WumbleMainScene.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr const char* kDeviceFrame = "wumble_bluesearch_pic_fontbj.png";
+using TexturePacker::WumbleMain;
+
 constexpr double kPi = 3.14159265358979323846;
 
 float artScale() { return adaptation(engine::Vec2(1920, 1080)); }
@@ -46,7 +48,7 @@ bool WumbleBlueScene::init() {
     background->setPosition(origin);
     addChild(background);
 
-    m_backButton = engine::Button::create("wumble_back.png", "wumble_back.png", "",
+    m_backButton = engine::Button::create(WumbleMain::wumble_back, WumbleMain::wumble_back, "",
                                           engine::TextureResType::PLIST);
     if (m_backButton != nullptr) {
         m_backButton->setScale(a);
@@ -74,7 +76,7 @@ bool WumbleBlueScene::init() {
 
     const uint8_t ringOpacity[] = {200, 150, 100};
     for (int i = 0; i < 3; ++i) {
-        auto* ring = engine::Sprite::createWithSpriteFrameName("wumble_bluesearch_pic_background.png");
+        auto* ring = WumbleMain::createWumble_bluesearch_pic_backgroundSprite();
         if (ring == nullptr) {
             continue;
         }
@@ -86,7 +88,7 @@ bool WumbleBlueScene::init() {
         ring->setOpacity(ringOpacity[i]);
         addChild(ring, 10 + i);
     }
-    if (auto* reader = engine::Sprite::createWithSpriteFrameName("wumble_bluesearch_pic_blue.png")) {
+    if (auto* reader = WumbleMain::createWumble_bluesearch_pic_blueSprite()) {
         reader->setPosition(m_radarCentre);
         reader->setScale(a);
         addChild(reader, 100);
@@ -111,8 +113,9 @@ void WumbleBlueScene::onDeviceFound(const std::string& deviceId, const std::stri
     }
     const size_t tag = m_deviceIds.size();
     m_deviceIds.push_back(deviceId);
-    engine::Button* button =
-        engine::Button::create(kDeviceFrame, kDeviceFrame, "", engine::TextureResType::PLIST);
+    engine::Button* button = engine::Button::create(WumbleMain::wumble_bluesearch_pic_fontbj,
+                                                    WumbleMain::wumble_bluesearch_pic_fontbj, "",
+                                                    engine::TextureResType::PLIST);
     m_deviceButtons.push_back(button);
     if (button == nullptr) {
         return;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/Helpers.h"
+#include "app/TexturePacker.h"
 #include "app/TouchAnswer.h"
 #include "cardgame/WumbleCardListScrollView.h"
 #include "cardgame/WumbleMainScene.h"
@@ -19,26 +20,31 @@ namespace {
 struct Group {
     const char* colour;
     const char* title;
-    const char* cardArea;
-    const char* icon;
+    const std::string& cardArea;
+    const std::string& icon;
 };
 
 const Group* groupOf(const std::string& groupId) {
+    using TexturePacker::WumbleMain;
     static const std::map<std::string, Group> groups = {
         {"animal",
-         {"9ed667", "动物百科", "guess_card_list_bg_animal.png", "guess_card_group_icon_animal.png"}},
-        {"ABC", {"74b4f4", "ABC", "guess_card_list_bg_ABC.png", "guess_card_group_icon_ABC.png"}},
+         {"9ed667", "动物百科", WumbleMain::guess_card_list_bg_animal,
+          WumbleMain::guess_card_group_icon_animal}},
+        {"ABC",
+         {"74b4f4", "ABC", WumbleMain::guess_card_list_bg_ABC,
+          WumbleMain::guess_card_group_icon_ABC}},
         {"astronomy",
-         {"8789ed", "天文", "guess_card_list_bg_astronomy.png",
-          "guess_card_group_icon_astronomy.png"}},
+         {"8789ed", "天文", WumbleMain::guess_card_list_bg_astronomy,
+          WumbleMain::guess_card_group_icon_astronomy}},
         {"earth",
-         {"75cff2", "地球", "guess_card_list_bg_earth.png", "guess_card_group_icon_earth.png"}},
+         {"75cff2", "地球", WumbleMain::guess_card_list_bg_earth,
+          WumbleMain::guess_card_group_icon_earth}},
         {"historyChronology",
-         {"f4ad79", "中国历史", "guess_card_list_bg_historyChronology.png",
-          "guess_card_group_icon_historyChronology.png"}},
+         {"f4ad79", "中国历史", WumbleMain::guess_card_list_bg_historyChronology,
+          WumbleMain::guess_card_group_icon_historyChronology}},
         {"worldHistory",
-         {"f5c570", "世界历史", "guess_card_list_bg_worldHistory.png",
-          "guess_card_group_icon_worldHistory.png"}},
+         {"f5c570", "世界历史", WumbleMain::guess_card_list_bg_worldHistory,
+          WumbleMain::guess_card_group_icon_worldHistory}},
     };
     const auto found = groups.find(groupId);
     return found != groups.end() ? &found->second : nullptr;
@@ -83,8 +89,9 @@ bool WumbleCardListScene::initWithGroupId(const std::string& groupId) {
     background->setPosition(origin);
     addChild(background);
 
-    m_backButton = engine::Button::create("guess_card_list_back.png", "guess_card_list_back.png",
-                                          "", engine::TextureResType::PLIST);
+    m_backButton = engine::Button::create(TexturePacker::WumbleMain::guess_card_list_back,
+                                          TexturePacker::WumbleMain::guess_card_list_back, "",
+                                          engine::TextureResType::PLIST);
     if (m_backButton != nullptr) {
         m_backButton->setScale(a);
         const engine::Size size = m_backButton->getContentSize();

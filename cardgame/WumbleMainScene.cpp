@@ -34,16 +34,21 @@
 
 namespace {
 
-constexpr const char* kBlueConnectedFrame = "wumble_home_icon_blueteeth_yes.png";
-constexpr const char* kBlueDisconnectedFrame = "wumble_home_icon_blueteeth_no.png";
-constexpr const char* kNfcOnFrame = "wumble_home_icon_nfc_on.png";
-constexpr const char* kNfcOffFrame = "wumble_home_icon_nfc_off.png";
+const std::string& kBlueConnectedFrame = TexturePacker::WumbleMain::wumble_home_icon_blueteeth_yes;
+const std::string& kBlueDisconnectedFrame =
+    TexturePacker::WumbleMain::wumble_home_icon_blueteeth_no;
+const std::string& kNfcOnFrame = TexturePacker::WumbleMain::wumble_home_icon_nfc_on;
+const std::string& kNfcOffFrame = TexturePacker::WumbleMain::wumble_home_icon_nfc_off;
 constexpr const char* kDefaultHead = "DefaultHead.png";
 
 // by tag; the tag indexes DataCardBatchInfo::s_batchIdList
-constexpr const char* kGroupFrames[WumbleMainScene::kGroupButtonCount] = {
-    "wumble_home_animal.png", "wumble_home_abc.png",     "wumble_home_sky.png",
-    "wumble_home_earth.png",  "wumble_home_history.png", "wumble_home_chinese.png",
+const std::string* const kGroupFrames[WumbleMainScene::kGroupButtonCount] = {
+    &TexturePacker::WumbleMain::wumble_home_animal,
+    &TexturePacker::WumbleMain::wumble_home_abc,
+    &TexturePacker::WumbleMain::wumble_home_sky,
+    &TexturePacker::WumbleMain::wumble_home_earth,
+    &TexturePacker::WumbleMain::wumble_home_history,
+    &TexturePacker::WumbleMain::wumble_home_chinese,
 };
 
 engine::Button* frameButton(const std::string& frame) {
@@ -94,7 +99,7 @@ void WumbleMainScene::addBackground() {
     auto* director = engine::Director::getInstance();
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
-    auto* background = engine::Sprite::createWithSpriteFrameName("wumble_home_bj.png");
+    auto* background = TexturePacker::WumbleMain::createWumble_home_bjSprite();
     if (background == nullptr) {
         return;
     }
@@ -159,7 +164,7 @@ void WumbleMainScene::addHead() {
         addChild(m_nameLabel);
     }
 
-    if (auto* logo = engine::Sprite::createWithSpriteFrameName("wumble_home_pic_logo.png")) {
+    if (auto* logo = TexturePacker::WumbleMain::createWumble_home_pic_logoSprite()) {
         logo->setScale(a);
         logo->setPosition(origin.x + visible.width / 2,
                           origin.y + visible.height - logo->getContentSize().height * a / 2 - 15);
@@ -212,7 +217,7 @@ void WumbleMainScene::addGroupButtons() {
     const engine::Size visible = director->getVisibleSize();
     const engine::Vec2 origin = director->getVisibleOrigin();
 
-    auto* product = engine::Sprite::createWithSpriteFrameName("wumble_home_pic_product.png");
+    auto* product = TexturePacker::WumbleMain::createWumble_home_pic_productSprite();
     if (product == nullptr) {
         return;
     }
@@ -223,7 +228,7 @@ void WumbleMainScene::addGroupButtons() {
     addChild(product);
 
     for (int i = 0; i < kGroupButtonCount; ++i) {
-        engine::Button* button = frameButton(kGroupFrames[i]);
+        engine::Button* button = frameButton(*kGroupFrames[i]);
         m_groupButtons.push_back(button);
         if (button == nullptr) {
             continue;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "app/TexturePacker.h"
 #include "cardgame/WumbleMainScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -70,7 +71,7 @@ bool WumbleUpdateScene::init() {
     auto* director = engine::Director::getInstance();
     const auto visibleSize = director->getVisibleSize();
     const auto origin = director->getVisibleOrigin();
-    if (auto* background = engine::Sprite::createWithSpriteFrameName("wumble_update_background.png")) {
+    if (auto* background = TexturePacker::WumbleUpdate::createWumble_update_backgroundSprite()) {
         background->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height / 2);
         const auto size = background->getContentSize();
         if (size.width > 0 && size.height > 0) {

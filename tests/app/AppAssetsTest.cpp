@@ -34,7 +34,7 @@ const char* const kAssetFiles[] = {
     "audio/offlineTips.mp3",
 };
 
-// Every sprite frame the scenes name by its text, as they spell it.
+// Every sprite frame the scenes draw, scene by scene.
 const char* const kSceneFrames[] = {
     // card game home
     "wumble_home_animal.png",

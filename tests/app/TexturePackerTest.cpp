@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -146,6 +147,39 @@ TEST_F(TexturePackerTest, LoginBorderSpriteComesAndGoesWithTheLoginSheet) {
               border->getSpriteFrame());
     TexturePacker::Login::removeSpriteFramesFromCache();
     EXPECT_EQ(nullptr, TexturePacker::Login::createLoginBorderSprite());
+}
+
+// The scenes and the start-up reach the catalogues' frames through the constants and creators
+// only: a frame name spelled again in their sources would drift from its sheet unseen.
+TEST_F(TexturePackerTest, NoSceneSpellsAFrameThatACatalogueLists) {
+    namespace fs = std::filesystem;
+    const fs::path root = WUMBLE_SOURCE_DIR;
+    size_t sources = 0;
+    for (const char* folder : {"account", "app", "cardgame", "home", "launch", "webmodule"}) {
+        ASSERT_TRUE(fs::is_directory(root / folder)) << folder;
+        for (const fs::directory_entry& file : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path& path = file.path();
+            const std::string name = path.filename().string();
+            if (!file.is_regular_file() || name.starts_with("TexturePacker") ||
+                (path.extension() != ".cpp" && path.extension() != ".h")) {
+                continue;
+            }
+            ++sources;
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream content;
+            content << in.rdbuf();
+            const std::string text = content.str();
+            for (const Catalogue& catalogue : allCatalogues()) {
+                for (const CatalogueFrame& entry : catalogue.frames) {
+                    EXPECT_EQ(std::string::npos, text.find('"' + *entry.constant + '"'))
+                        << path.lexically_relative(root).string() << " spells " << *entry.constant
+                        << ": use TexturePacker::" << catalogue.name << "::" << entry.constantName
+                        << " or " << entry.creatorName;
+                }
+            }
+        }
+    }
+    EXPECT_GT(sources, 20u);
 }
 
 }  // namespace
