@@ -1,14 +1,13 @@
 #include "ServiceCatalogue.h"
 
-#include <rapidjson/document.h>
-
 #include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
 
-#include "base/BoundedJson.h"
+#include "base/JsonMembers.h"
 #include "net/Http.h"
+#include "net/ServiceEnvelope.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableUser.h"
@@ -19,27 +18,20 @@ namespace {
 constexpr auto kAnswerWait = std::chrono::seconds(30);
 
 // The answer's "data" when it parsed and "success" is true.
-const rapidjson::Value* successfulData(rapidjson::Document& parsed, const std::string& body,
-                                       std::string& message) {
-    if (!base::parseBoundedJson(parsed, body) || !parsed.IsObject()) {
+const rapidjson::Value* successfulData(const net::ServiceEnvelope& envelope, std::string& message) {
+    if (!envelope.object()) {
         message = "the answer is not JSON";
         return nullptr;
     }
-    // read through a const view: clang finds mixed member iterators ambiguous in C++20
-    const rapidjson::Document& document = parsed;
-    auto success = document.FindMember("success");
-    if (success == document.MemberEnd() || !success->value.IsBool() || !success->value.GetBool()) {
-        auto msg = document.FindMember("msg");
-        message = msg != document.MemberEnd() && msg->value.IsString() ? msg->value.GetString()
-                                                                       : "refused";
+    if (!envelope.success()) {
+        message = envelope.msg("refused");
         return nullptr;
     }
-    auto data = document.FindMember("data");
-    if (data == document.MemberEnd()) {
+    const rapidjson::Value* data = envelope.data();
+    if (data == nullptr) {
         message = "the answer has no data";
-        return nullptr;
     }
-    return &data->value;
+    return data;
 }
 
 std::optional<std::string> post(const std::string& path, const Http::Parameters& parameters,
@@ -66,11 +58,7 @@ std::optional<std::string> post(const std::string& path, const Http::Parameters&
     return body;
 }
 
-std::string text(const rapidjson::Value& object, const char* name) {
-    auto member = object.FindMember(name);
-    return member != object.MemberEnd() && member->value.IsString() ? member->value.GetString()
-                                                                    : std::string();
-}
+using base::textMember;
 
 void storeCard(const std::string& id, const std::string& group, int rfid) {
     const DataTableCard* cards = DataTableCard::instance();
@@ -91,26 +79,25 @@ bool ServiceCatalogue::signIn(const std::string& mobile, const std::string& pass
     if (!body) {
         return false;
     }
-    rapidjson::Document document;
-    const rapidjson::Value* data = successfulData(document, *body, message);
+    const net::ServiceEnvelope envelope(*body);
+    const rapidjson::Value* data = successfulData(envelope, message);
     if (data == nullptr) {
         return false;
     }
-    if (!data->IsObject() || text(*data, "token").empty()) {
+    if (!data->IsObject() || textMember(*data, "token").empty()) {
         message = "the answer has no token";
         return false;
     }
-    Http::token.set(text(*data, "token"));
+    Http::token.set(textMember(*data, "token"));
     // recorded as the signed-in user, as the app's sign-in does: the card game reads it
-    const auto user = data->FindMember("user");
-    if (user != data->MemberEnd() && user->value.IsObject()) {
+    if (const rapidjson::Value* user = base::objectMember(*data, "user")) {
         auto* users = DataTableUser::instance();
         users->logout();
-        const std::string userId = text(user->value, "userId");
+        const std::string userId = textMember(*user, "userId");
         users->remove(userId);
-        users->insert(DataUserInfo(userId, text(user->value, "userName"),
-                                   text(user->value, "loginName"), 2, "", "",
-                                   text(*data, "token"), DataUserInfo::Phone, true));
+        users->insert(DataUserInfo(userId, textMember(*user, "userName"),
+                                   textMember(*user, "loginName"), 2, "", "",
+                                   textMember(*data, "token"), DataUserInfo::Phone, true));
     }
     return true;
 }
@@ -125,20 +112,21 @@ bool ServiceCatalogue::loadCards(std::map<std::string, int>& cardsPerGroup, std:
         if (!body) {
             return false;
         }
-        rapidjson::Document document;
-        const rapidjson::Value* data = successfulData(document, *body, message);
+        const net::ServiceEnvelope envelope(*body);
+        const rapidjson::Value* data = successfulData(envelope, message);
         if (data == nullptr || !data->IsArray()) {
             message = "the card list of " + group + ": " + (data ? "not a list" : message);
             return false;
         }
         int count = 0;
         for (const rapidjson::Value& item : data->GetArray()) {
-            if (!item.IsObject() || !item.HasMember("rfId") || !item["rfId"].IsInt()) {
+            const rapidjson::Value* rfId = base::member(item, "rfId");
+            if (rfId == nullptr || !rfId->IsInt()) {
                 continue;
             }
-            const std::string id = text(item, first ? "resourceId" : "cardId");
+            const std::string id = textMember(item, first ? "resourceId" : "cardId");
             if (!id.empty()) {
-                storeCard(id, group, item["rfId"].GetInt());
+                storeCard(id, group, rfId->GetInt());
                 ++count;
             }
         }
