@@ -30,7 +30,7 @@ std::string ServiceEnvelope::code() const {
     return base::textMember(m_document, "code");
 }
 
-std::string ServiceEnvelope::msg(const std::string& fallback) const {
+std::string ServiceEnvelope::msg(std::string_view fallback) const {
     return base::textMember(m_document, "msg", fallback);
 }
 

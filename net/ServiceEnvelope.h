@@ -32,7 +32,7 @@ public:
     bool hasCode() const;
     std::string code() const;
     // "msg" when it is a text, else the fallback
-    std::string msg(const std::string& fallback = "") const;
+    std::string msg(std::string_view fallback = {}) const;
     // "data" of any type, null when there is none
     const rapidjson::Value* data() const;
 

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -22,10 +23,10 @@ inline const rapidjson::Value* member(const rapidjson::Value& object, const char
 
 // A text member whole, NULs inside it included.
 inline std::string textMember(const rapidjson::Value& object, const char* name,
-                              const std::string& fallback = "") {
+                              std::string_view fallback = {}) {
     const rapidjson::Value* value = member(object, name);
     if (value == nullptr || !value->IsString()) {
-        return fallback;
+        return std::string(fallback);
     }
     return std::string(value->GetString(), value->GetStringLength());
 }
