@@ -1,17 +1,15 @@
 #include "account/PhoneSignIn.h"
 
-#include <rapidjson/document.h>
-
 #include <regex>
 
 #include "account/LoginCompletion.h"
-#include "base/BoundedJson.h"
 #include "engine/actions/ActionFloat.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
 #include "engine/ui/MenuItemFont.h"
 #include "engine/ui/MessageBox.h"
 #include "net/Http.h"
+#include "net/ServiceEnvelope.h"
 #include "settings/Settings.h"
 #include "store/DataUserInfo.h"
 
@@ -32,36 +30,6 @@ const engine::Color3B kReadyColor{255, 255, 255};
 
 void tell(const std::string& message) {
     engine::MessageBox::show(message, "");
-}
-
-// The answer's "success", "code": true/false/absent and the code text when there is one.
-struct Envelope {
-    bool parsed = false;
-    bool hasSuccess = false;
-    bool success = false;
-    bool hasCode = false;
-    std::string code;
-};
-
-Envelope readEnvelope(const std::string& body) {
-    Envelope envelope;
-    rapidjson::Document document;
-    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
-        return envelope;
-    }
-    const rapidjson::Value& root = document;
-    envelope.parsed = true;
-    auto success = root.FindMember("success");
-    if (success != root.MemberEnd()) {
-        envelope.hasSuccess = true;
-        envelope.success = success->value.IsBool() && success->value.GetBool();
-    }
-    auto code = root.FindMember("code");
-    if (code != root.MemberEnd()) {
-        envelope.hasCode = true;
-        envelope.code = code->value.IsString() ? code->value.GetString() : "";
-    }
-    return envelope;
 }
 
 }  // namespace
@@ -142,15 +110,15 @@ void PhoneSignIn::sendConfirmed(Form form, const std::string& phone, const std::
             Http::serviceBaseUrl() + "/user/auth/register.do", &fields,
             [](Http*, std::string body) {
                 LoginCompletion::sm_requesting = false;
-                const Envelope envelope = readEnvelope(body);
-                if (!envelope.parsed || !envelope.hasSuccess) {
+                const net::ServiceEnvelope envelope(body);
+                if (!envelope.object() || !envelope.hasSuccess()) {
                     return;
                 }
-                if (envelope.success) {
+                if (envelope.success()) {
                     tell("注册成功");
-                } else if (!envelope.hasCode) {
+                } else if (!envelope.hasCode()) {
                     tell("未知错误");
-                } else if (envelope.code == "USER_ALREADY_EXIST") {
+                } else if (envelope.code() == "USER_ALREADY_EXIST") {
                     tell("手机号已注册");
                 }
             },
@@ -161,13 +129,13 @@ void PhoneSignIn::sendConfirmed(Form form, const std::string& phone, const std::
             Http::serviceBaseUrl() + "/game/user/updatePwd.do", &fields,
             [](Http*, std::string body) {
                 LoginCompletion::sm_requesting = false;
-                const Envelope envelope = readEnvelope(body);
-                if (!envelope.parsed || !envelope.hasSuccess) {
+                const net::ServiceEnvelope envelope(body);
+                if (!envelope.object() || !envelope.hasSuccess()) {
                     return;
                 }
-                if (envelope.success) {
+                if (envelope.success()) {
                     tell("修改密码成功");
-                } else if (!envelope.hasCode) {
+                } else if (!envelope.hasCode()) {
                     tell("未知错误");
                 }
             },

@@ -1,75 +1,50 @@
 #include "account/SignInAnswer.h"
 
-#include <rapidjson/document.h>
-
 #include "app/Helpers.h"
-#include "base/BoundedJson.h"
+#include "base/JsonMembers.h"
+#include "net/ServiceEnvelope.h"
 
 namespace {
 
-std::string textOf(const rapidjson::Value& object, const char* name) {
-    auto member = object.FindMember(name);
-    if (member == object.MemberEnd() || !member->value.IsString()) {
-        return {};
-    }
-    return {member->value.GetString(), member->value.GetStringLength()};
-}
-
-unsigned int sexOf(const rapidjson::Value& object) {
-    auto member = object.FindMember("userSex");
-    if (member == object.MemberEnd() || !member->value.IsInt()) {
-        return 0;
-    }
-    return static_cast<unsigned int>(member->value.GetInt());
-}
-
-std::string refusal(const rapidjson::Value& root) {
-    auto code = root.FindMember("code");
-    if (code == root.MemberEnd()) {
+std::string refusal(const net::ServiceEnvelope& envelope) {
+    if (!envelope.hasCode()) {
         return "未知错误";
     }
-    const std::string text = code->value.IsString() ? code->value.GetString() : "";
-    if (text == "USER_ERROR_PASSWORD" || text == "USER_NOT_FOUND") {
+    const std::string code = envelope.code();
+    if (code == "USER_ERROR_PASSWORD" || code == "USER_NOT_FOUND") {
         return "账号或密码错误";
     }
-    auto msg = root.FindMember("msg");
-    if (msg != root.MemberEnd() && msg->value.IsString()) {
-        return msg->value.GetString();
-    }
-    return {};
+    return envelope.msg();
 }
 
 }  // namespace
 
 SignInAnswer SignInAnswer::parse(const std::string& body, DataUserInfo::LoginType loginType) {
     SignInAnswer answer;
-    rapidjson::Document document;
-    if (!base::parseBoundedJson(document, body) || !document.IsObject()) {
+    const net::ServiceEnvelope envelope(body);
+    if (!envelope.object()) {
         return answer;
     }
-    const rapidjson::Value& root = document;
-    auto success = root.FindMember("success");
-    auto data = root.FindMember("data");
-    if (success != root.MemberEnd() && success->value.IsBool() && success->value.GetBool() &&
-        data != root.MemberEnd() && data->value.IsObject() && data->value.HasMember("user") &&
-        data->value.HasMember("token")) {
-        const rapidjson::Value& user = data->value["user"];
+    const rapidjson::Value* data = envelope.success() ? envelope.data() : nullptr;
+    if (data != nullptr && data->IsObject() && data->HasMember("user") &&
+        data->HasMember("token")) {
+        const rapidjson::Value& user = *base::member(*data, "user");
         answer.outcome = Outcome::SignedIn;
         if (user.IsObject()) {
-            answer.user.userId = textOf(user, "userId");
-            answer.user.userName = textOf(user, "userName");
-            answer.user.loginName = textOf(user, "loginName");
-            answer.user.userBirthday = textOf(user, "userBirthday");
-            answer.user.userSex = sexOf(user);
-            answer.headImg = textOf(user, "headImg");
+            answer.user.userId = base::textMember(user, "userId");
+            answer.user.userName = base::textMember(user, "userName");
+            answer.user.loginName = base::textMember(user, "loginName");
+            answer.user.userBirthday = base::textMember(user, "userBirthday");
+            answer.user.userSex = static_cast<unsigned int>(base::intMember(user, "userSex"));
+            answer.headImg = base::textMember(user, "headImg");
         }
-        answer.user.token = textOf(data->value, "token");
+        answer.user.token = base::textMember(*data, "token");
         answer.user.loginType = loginType;
         answer.user.activation = true;
         return answer;
     }
     answer.outcome = Outcome::Refused;
-    answer.message = refusal(root);
+    answer.message = refusal(envelope);
     return answer;
 }
 

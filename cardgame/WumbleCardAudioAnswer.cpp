@@ -1,86 +1,69 @@
 #include "cardgame/WumbleCardAudioAnswer.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 
-#include "base/BoundedJson.h"
+#include "base/JsonMembers.h"
 #include "bridge/HostCalls.h"
 #include "engine/core/Log.h"
+#include "net/ServiceEnvelope.h"
 #include "store/DataTableCardAudio.h"
 
 namespace {
 
 using Value = rapidjson::Value;
 
-// The answer's "data" object when "success" is true and it names the card as text.
-const Value* successfulData(const rapidjson::Document& document, const char* idMember) {
-    if (!document.IsObject()) {
+// The answer's "data" object when "success" is true and it names the card as text; an
+// unparsable body is logged with the parser's error code.
+const Value* successfulData(const net::ServiceEnvelope& envelope, const char* idMember) {
+    if (!envelope.json()) {
+        // a text refused before parsing (too deep, a raw NUL) has no parser error of its own
+        const rapidjson::ParseErrorCode code = envelope.parseError() != rapidjson::kParseErrorNone
+                                                   ? envelope.parseError()
+                                                   : rapidjson::kParseErrorTermination;
+        engine::logf(engine::LogPriority::Error, "main", "GetParseError %d \n",
+                     static_cast<int>(code));
         return nullptr;
     }
-    auto success = document.FindMember("success");
-    if (success == document.MemberEnd() || !success->value.IsBool() || !success->value.GetBool()) {
+    if (!envelope.success()) {
         return nullptr;
     }
-    auto data = document.FindMember("data");
-    if (data == document.MemberEnd() || !data->value.IsObject()) {
+    const Value* data = envelope.data();
+    if (data == nullptr || !data->IsObject()) {
         return nullptr;
     }
-    auto id = data->value.FindMember(idMember);
-    if (id == data->value.MemberEnd() || !id->value.IsString()) {
+    const Value* id = base::member(*data, idMember);
+    if (id == nullptr || !id->IsString()) {
         return nullptr;
     }
-    return &data->value;
-}
-
-std::string textMember(const Value& object, const char* name) {
-    auto member = object.FindMember(name);
-    if (member == object.MemberEnd() || !member->value.IsString()) {
-        return {};
-    }
-    return std::string(member->value.GetString(), member->value.GetStringLength());
+    return data;
 }
 
 // An item without a text "attUrl" names no file and is passed over.
 void appendAudio(std::vector<DataCardAudioInfo>& audios, const Value& item,
                  const std::string& cardId, const std::string& serviceBaseUrl, bool dropFirst,
                  DataCardAudioInfo::AudioType type) {
-    if (!item.IsObject()) {
+    const Value* attUrl = base::member(item, "attUrl");
+    if (attUrl == nullptr || !attUrl->IsString()) {
         return;
     }
-    auto attUrl = item.FindMember("attUrl");
-    if (attUrl == item.MemberEnd() || !attUrl->value.IsString()) {
-        return;
-    }
-    std::string path(attUrl->value.GetString(), attUrl->value.GetStringLength());
+    std::string path(attUrl->GetString(), attUrl->GetStringLength());
     if (dropFirst && !path.empty()) {
         path.erase(0, 1);
     }
-    audios.emplace_back("", cardId, serviceBaseUrl + "/" + path, textMember(item, "md5"), type);
+    audios.emplace_back("", cardId, serviceBaseUrl + "/" + path, base::textMember(item, "md5"),
+                        type);
 }
 
 void appendAudios(std::vector<DataCardAudioInfo>& audios, const Value& data, const char* member,
                   const std::string& cardId, const std::string& serviceBaseUrl, bool dropFirst,
                   DataCardAudioInfo::AudioType type) {
-    auto list = data.FindMember(member);
-    if (list == data.MemberEnd() || !list->value.IsArray()) {
+    const Value* list = base::arrayMember(data, member);
+    if (list == nullptr) {
         return;
     }
-    for (const Value& item : list->value.GetArray()) {
+    for (const Value& item : list->GetArray()) {
         appendAudio(audios, item, cardId, serviceBaseUrl, dropFirst, type);
     }
-}
-
-bool parse(rapidjson::Document& document, const std::string& body) {
-    if (!base::parseBoundedJson(document, body)) {
-        // a text refused before parsing (too deep, a raw NUL) has no parser error of its own
-        const rapidjson::ParseErrorCode code =
-            document.HasParseError() ? document.GetParseError() : rapidjson::kParseErrorTermination;
-        engine::logf(engine::LogPriority::Error, "main", "GetParseError %d \n",
-                     static_cast<int>(code));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -88,18 +71,14 @@ bool parse(rapidjson::Document& document, const std::string& body) {
 WumbleCardAudioAnswer WumbleCardAudioAnswer::fromCardAnswer(const std::string& body,
                                                             const std::string& serviceBaseUrl) {
     WumbleCardAudioAnswer answer;
-    rapidjson::Document document;
-    if (!parse(document, body)) {
-        return answer;
-    }
-    const Value* data = successfulData(document, "cardId");
+    const net::ServiceEnvelope envelope(body);
+    const Value* data = successfulData(envelope, "cardId");
     if (data == nullptr) {
         return answer;
     }
     answer.successful = true;
-    answer.cardId = textMember(*data, "cardId");
-    auto audios = data->FindMember("audios");
-    answer.hasAudioList = audios != data->MemberEnd() && audios->value.IsArray();
+    answer.cardId = base::textMember(*data, "cardId");
+    answer.hasAudioList = base::arrayMember(*data, "audios") != nullptr;
     appendAudios(answer.audios, *data, "audios", answer.cardId, serviceBaseUrl, true,
                  DataCardAudioInfo::MainAudio);
     return answer;
@@ -108,24 +87,20 @@ WumbleCardAudioAnswer WumbleCardAudioAnswer::fromCardAnswer(const std::string& b
 WumbleCardAudioAnswer WumbleCardAudioAnswer::fromResourceAnswer(const std::string& body,
                                                                 const std::string& serviceBaseUrl) {
     WumbleCardAudioAnswer answer;
-    rapidjson::Document document;
-    if (!parse(document, body)) {
-        return answer;
-    }
-    const Value* data = successfulData(document, "resourceId");
+    const net::ServiceEnvelope envelope(body);
+    const Value* data = successfulData(envelope, "resourceId");
     if (data == nullptr) {
         return answer;
     }
     answer.successful = true;
-    answer.cardId = textMember(*data, "resourceId");
+    answer.cardId = base::textMember(*data, "resourceId");
     answer.hasAudioList = true;
     appendAudios(answer.audios, *data, "audios", answer.cardId, serviceBaseUrl, false,
                  DataCardAudioInfo::AdditionalSound);
     appendAudios(answer.audios, *data, "descAudio", answer.cardId, serviceBaseUrl, false,
                  DataCardAudioInfo::MainAudio);
-    auto pron = data->FindMember("pronAudio");
-    if (pron != data->MemberEnd() && pron->value.IsObject()) {
-        appendAudio(answer.audios, pron->value, answer.cardId, serviceBaseUrl, false,
+    if (const Value* pron = base::objectMember(*data, "pronAudio")) {
+        appendAudio(answer.audios, *pron, answer.cardId, serviceBaseUrl, false,
                     DataCardAudioInfo::MainAudio);
     }
     return answer;

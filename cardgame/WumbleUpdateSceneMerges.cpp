@@ -8,10 +8,11 @@
 
 #include <rapidjson/document.h>
 
-#include "base/BoundedJson.h"
+#include "base/JsonMembers.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Log.h"
 #include "net/Http.h"
+#include "net/ServiceEnvelope.h"
 #include "store/DataBaseTransaction.h"
 #include "store/DataTableCard.h"
 #include "store/DataTableCardAudio.h"
@@ -20,36 +21,18 @@
 
 namespace {
 
-// Guards sm_cardBatchList: a check empties it on the main thread while a late answer of a
-// forgotten pass may still be merging on its worker thread.
-std::string textMember(const rapidjson::Value& object, const char* name) {
-    const auto member = object.FindMember(name);
-    if (member == object.MemberEnd() || !member->value.IsString()) {
-        return "";
-    }
-    return std::string(member->value.GetString(), member->value.GetStringLength());
-}
-
-int intMember(const rapidjson::Value& object, const char* name) {
-    const auto member = object.FindMember(name);
-    if (member == object.MemberEnd() || !member->value.IsInt()) {
-        return 0;
-    }
-    return member->value.GetInt();
-}
+using base::intMember;
+using base::textMember;
 
 // The "data" array of a successful answer, or null after logging why there is none.
-const rapidjson::Value* successfulData(rapidjson::Document& document, const std::string& body) {
-    if (!base::parseBoundedJson(document, body)) {
+const rapidjson::Value* successfulData(const net::ServiceEnvelope& envelope) {
+    if (!envelope.json()) {
         engine::logf(engine::LogPriority::Error, "main", "GetParseError %d \n",
-                     static_cast<int>(document.GetParseError()));
-    } else if (document.IsObject()) {
-        const rapidjson::Value& answer = document;  // const iterators compare unambiguously
-        const auto success = answer.FindMember("success");
-        const auto data = answer.FindMember("data");
-        if (success != answer.MemberEnd() && success->value.IsBool() &&
-            success->value.GetBool() && data != answer.MemberEnd() && data->value.IsArray()) {
-            return &data->value;
+                     static_cast<int>(envelope.parseError()));
+    } else if (envelope.success()) {
+        const rapidjson::Value* data = envelope.data();
+        if (data != nullptr && data->IsArray()) {
+            return data;
         }
     }
     engine::log(engine::LogPriority::Error, "main", "------------> 检查更新失败");
@@ -75,8 +58,8 @@ std::mutex& WumbleUpdateScene::batchListMutex() {
 }
 
 bool WumbleUpdateScene::mergeGroups(const std::string& body) {
-    rapidjson::Document document;
-    const rapidjson::Value* data = successfulData(document, body);
+    const net::ServiceEnvelope envelope(body);
+    const rapidjson::Value* data = successfulData(envelope);
     if (data == nullptr) {
         return false;
     }
@@ -99,8 +82,8 @@ bool WumbleUpdateScene::mergeGroups(const std::string& body) {
 
 bool WumbleUpdateScene::mergeBatches(const std::shared_ptr<Pass>& pass, int generation,
                                      const std::string& body) {
-    rapidjson::Document document;
-    const rapidjson::Value* data = successfulData(document, body);
+    const net::ServiceEnvelope envelope(body);
+    const rapidjson::Value* data = successfulData(envelope);
     if (data == nullptr) {
         return false;
     }
@@ -109,9 +92,7 @@ bool WumbleUpdateScene::mergeBatches(const std::shared_ptr<Pass>& pass, int gene
         if (!element.IsObject()) {
             continue;
         }
-        const auto isUsable = element.FindMember("isUsable");
-        if (isUsable != element.MemberEnd() && isUsable->value.IsBool() &&
-            isUsable->value.GetBool()) {
+        if (base::boolMember(element, "isUsable")) {
             usable.emplace_back(textMember(element, "batchId"), textMember(element, "batchDesc"));
         }
     }
@@ -140,8 +121,8 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
     auto* cards = DataTableCard::instance();
     std::vector<DataCardInfo> local = cards->list(groupId);
 
-    rapidjson::Document document;
-    const rapidjson::Value* data = successfulData(document, body);
+    const net::ServiceEnvelope envelope(body);
+    const rapidjson::Value* data = successfulData(envelope);
     if (data == nullptr) {
         return false;
     }
@@ -167,10 +148,9 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
             }
             card.id = textMember(element, "resourceId");
             card.batchId = groupId;
-            const auto cover = element.FindMember("coverImage");
-            if (cover != element.MemberEnd() && cover->value.IsObject()) {
-                card.coverFileUrl = serviceFileUrl(textMember(cover->value, "attUrl"));
-                card.coverFileMd5 = textMember(cover->value, "md5");
+            if (const rapidjson::Value* cover = base::objectMember(element, "coverImage")) {
+                card.coverFileUrl = serviceFileUrl(textMember(*cover, "attUrl"));
+                card.coverFileMd5 = textMember(*cover, "md5");
             }
         } else {
             card.id = textMember(element, "cardId");

@@ -1,13 +1,10 @@
 #include "net/Http.h"
 
-#include <rapidjson/document.h>
-
 #include <ctime>
 #include <memory>
 
 #include "app/AppRoutes.h"
 #include "app/Helpers.h"
-#include "base/BoundedJson.h"
 #include "bridge/HostCalls.h"
 #include "bridge/NetWorkStateListener.h"
 #include "engine/core/Director.h"
@@ -15,6 +12,7 @@
 #include "net/KeyedMutex.h"
 #include "net/LogMask.h"
 #include "net/PendingRequests.h"
+#include "net/ServiceEnvelope.h"
 #include "net/UrlEncoding.h"
 #include "net/UrlOrigin.h"
 #include "net/WorkerThreads.h"
@@ -213,17 +211,11 @@ void Http::HttpResponse(int state, const std::string& id, const std::string& sec
 }
 
 bool Http::_cacheResponse(const std::string& answer) {
-    rapidjson::Document parsed;
-    if (!base::parseBoundedJson(parsed, answer) || !parsed.IsObject()) {
+    const net::ServiceEnvelope envelope(answer);
+    if (!envelope.object() || !envelope.hasSuccess()) {
         return false;
     }
-    // read through a const view: clang finds mixed member iterators ambiguous in C++20
-    const rapidjson::Document& document = parsed;
-    auto success = document.FindMember("success");
-    if (success == document.MemberEnd()) {
-        return false;
-    }
-    if (success->value.IsBool() && success->value.GetBool()) {
+    if (envelope.success()) {
         std::optional<std::string> key =
             sm_cacheKeyList.with([this](auto& keys) -> std::optional<std::string> {
                 auto found = keys.find(this);
@@ -239,9 +231,7 @@ bool Http::_cacheResponse(const std::string& answer) {
         }
         return storeAnswer(*key, answer);
     }
-    auto code = document.FindMember("code");
-    if (code != document.MemberEnd() && code->value.IsString() &&
-        std::string(code->value.GetString(), code->value.GetStringLength()) == kTokenExpiredCode) {
+    if (envelope.code() == kTokenExpiredCode) {
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
             [] { signOut(); });
     }
