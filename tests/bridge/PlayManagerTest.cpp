@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "AudioFixture.h"
 #include "bridge/PlayAudio.h"
 #include "bridge/PlayManager.h"
+#include "support/AudioFixture.h"
 
 namespace {
 

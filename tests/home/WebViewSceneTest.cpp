@@ -1,13 +1,13 @@
 #include <filesystem>
 
 #include "HomeFixture.h"
-#include "SheetWriter.h"
 #include "cardgame/WumbleCardListScene.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "home/MainScene.h"
 #include "home/WebModulePages.h"
+#include "support/SheetWriter.h"
 
 namespace hometest {
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "AudioFixture.h"
+#include "support/AudioFixture.h"
 
 namespace {
 

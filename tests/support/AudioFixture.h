@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "TestAudioFiles.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/core/Director.h"
 #include "engine/audio/HeadlessAudioBackend.h"
+#include "engine/core/Director.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFile.h"
 
 namespace bridgetest {
 

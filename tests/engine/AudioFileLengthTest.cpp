@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "TestAudioFiles.h"
 #include "engine/audio/AudioFileLength.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFile.h"
 
 namespace {
 
