@@ -10,7 +10,7 @@
 
 namespace {
 
-using bridgetest::AudioTest;
+using testsupport::AudioTest;
 
 class PlayManagerTest : public AudioTest {
 protected:

@@ -33,8 +33,9 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
-#include "support/FreshTables.h"
 #include "support/FakeAppRoutes.h"
+#include "support/FreshTables.h"
+#include "support/WavFile.h"
 
 namespace scantest {
 
@@ -43,31 +44,7 @@ inline constexpr double kStart = 1'700'000'000.25;
 // long enough that nothing a test plays ends while it looks
 inline constexpr double kAudioSeconds = 30;
 
-// A 16-bit mono PCM WAV file of silence.
-inline std::string wavBytes(double seconds) {
-    const auto samples = static_cast<std::uint32_t>(seconds * 8000);
-    const std::uint32_t dataBytes = samples * 2;
-    std::string bytes;
-    auto put = [&](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    bytes += "RIFF";
-    put(36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "data";
-    put(dataBytes, 4);
-    bytes.append(dataBytes, '\0');
-    return bytes;
-}
+using testsupport::wavBytes;
 
 // The headless backend, noting which playbacks were stopped and on which thread each started.
 class RecordingBackend : public engine::HeadlessAudioBackend {

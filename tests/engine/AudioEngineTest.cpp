@@ -7,7 +7,7 @@
 
 namespace {
 
-using bridgetest::AudioTest;
+using testsupport::AudioTest;
 using engine::AudioEngine;
 using engine::AudioState;
 
@@ -46,7 +46,7 @@ TEST_F(HeadlessAudio, PlaysForTheLengthOfItsFileOnTheEngineClock) {
 
 TEST_F(HeadlessAudio, AFileOfUnknownKindPlaysForTheDefaultLength) {
     m_backend->setDefaultLength(2.0);
-    const int id = AudioEngine::play(bridgetest::writeFile(m_dir + "/notes.txt", "not audio"));
+    const int id = AudioEngine::play(testsupport::writeFile(m_dir + "/notes.txt", "not audio"));
     follow(id);
     advance(1.9);
     EXPECT_TRUE(m_finished.empty());

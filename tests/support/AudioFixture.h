@@ -14,7 +14,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"
 
-namespace bridgetest {
+namespace testsupport {
 
 // The headless backend, noting which playbacks were stopped and in what order.
 class RecordingAudioBackend : public engine::HeadlessAudioBackend {
@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         m_backend = std::make_shared<RecordingAudioBackend>();
         engine::AudioEngine::setBackend(m_backend);
-        m_dir = testsupport::makeTempDir("audio");
+        m_dir = makeTempDir("audio");
         m_halfSecond = writeFile(m_dir + "/half.wav", wavBytes(0.5));
         m_oneSecond = writeFile(m_dir + "/one.wav", wavBytes(1.0));
     }
@@ -61,4 +61,4 @@ protected:
     std::string m_oneSecond;
 };
 
-}  // namespace bridgetest
+}  // namespace testsupport
