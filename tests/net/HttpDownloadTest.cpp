@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "OpenSslMd5.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "net/DownloadSweep.h"
+#include "support/OpenSslMd5.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "OpenSslMd5.h"
 #include "net/Md5.h"
+#include "support/OpenSslMd5.h"
 #include "support/TestEnvironment.h"
 
 namespace {
