@@ -31,6 +31,7 @@
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
+#include "support/OpenSslMd5.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ constexpr const char* kPassword = "integration&userMobile=13900000000%pass=3";
 constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: every answer here comes in milliseconds
 constexpr auto kGuard = std::chrono::seconds(60);
-
-// OpenSSL's MD5 of the file's bytes, as the service computes it.
-std::string opensslMd5OfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return service::md5Hex(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
 
 bool isSuccess(const std::string& body) {
     rapidjson::Document document;
@@ -237,8 +231,9 @@ TEST_F(HttpOverCurl, ADownloadIsRecordedWithTheDigestOpenSslComputes) {
     const std::string local = fullFilePath(file.fileName);
     ASSERT_TRUE(fs::exists(local));
     EXPECT_EQ(".png", fs::path(local).extension());
-    EXPECT_EQ(opensslMd5OfFile(local), file.fileMd5);
-    EXPECT_EQ(opensslMd5OfFile(std::string(assetgen::kServiceFilesDir) + cover), file.fileMd5);
+    EXPECT_EQ(testsupport::opensslFileMd5(local), file.fileMd5);
+    EXPECT_EQ(testsupport::opensslFileMd5(std::string(assetgen::kServiceFilesDir) + cover),
+              file.fileMd5);
     EXPECT_EQ(file.fileId, DataTableFile::instance()->findBySourceUrl(source).fileId);
     EXPECT_EQ(file.fileMd5, DataTableFile::instance()->find(file.fileId).fileMd5);
 }

@@ -26,7 +26,6 @@
 #include "host/DesktopHost.h"
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
-#include "service/FileFolder.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
 #include "store/DataBase.h"
@@ -35,6 +34,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/OpenSslMd5.h"
 
 namespace {
 
@@ -44,13 +44,6 @@ constexpr const char* kPassword = "scan-integration-7";
 constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: a scan plays within a fraction of a second
 constexpr auto kGuard = std::chrono::seconds(60);
-
-// OpenSSL's MD5 of the file's bytes, as the service computes it.
-std::string md5OfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return service::md5Hex(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
 
 // GStreamer playing for real (into a fake sink unless WUMBLE_AUDIO_SINK names another),
 // with every start and end noted.
@@ -264,7 +257,7 @@ TEST_F(ScanOverDesktopHost, ALaidCardIsFetchedDownloadedRecordedAndPlayedThenPla
     const std::string local = fullFilePath(file.fileName);
     ASSERT_TRUE(fs::exists(local));
     EXPECT_EQ(card.audios[0].md5, file.fileMd5);
-    EXPECT_EQ(md5OfFile(local), file.fileMd5);
+    EXPECT_EQ(testsupport::opensslFileMd5(local), file.fileMd5);
 
     auto playbacks = m_audio->playbacks();
     ASSERT_EQ(1u, playbacks.size());

@@ -17,7 +17,7 @@
 
 namespace {
 
-using nettest::opensslMd5;
+using testsupport::opensslMd5;
 
 bool onDisk(const std::string& path) {
     return engine::FileUtils::getInstance()->isFileExist(path);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using nettest::opensslMd5;
+using testsupport::opensslMd5;
 
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& data) {
     std::string path = dir + name;
