@@ -31,6 +31,7 @@
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
+#include "support/LocalServiceHost.h"
 #include "support/OpenSslMd5.h"
 
 namespace {
@@ -86,20 +87,10 @@ private:
 class HttpOverCurl : public testing::Test {
 protected:
     void SetUp() override {
-        service::LocalService::Options options;
-        options.filesDir = assetgen::kServiceFilesDir;
-        options.samplePassword = kPassword;
-        options.accounts.hashIterations = 1000;
-        m_service = std::make_unique<service::LocalService>(std::move(options));
-        ASSERT_TRUE(m_service->start());
-        ASSERT_TRUE(m_service->missingFiles().empty());
+        ASSERT_TRUE(testsupport::startLocalService(m_service, kPassword));
 
-        host::installHost(desktop::makeDesktopHost());
-        hostcallbacks::registerAll();
-        Http::registerHostCallbacks();
-        Http::setServiceBaseUrl(m_service->baseUrl());
+        testsupport::connectToService(desktop::makeDesktopHost(), *m_service);
         m_routes.loginScene = []() -> engine::Scene* { return LoginScene::create(); };
-        Http::token.set("");
 
         ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
                                               DataTableWebServiceDataCache>()));

@@ -34,6 +34,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/LocalServiceHost.h"
 #include "support/OpenSslMd5.h"
 
 namespace {
@@ -116,22 +117,12 @@ private:
 class ScanOverDesktopHost : public testing::Test {
 protected:
     void SetUp() override {
-        service::LocalService::Options options;
-        options.filesDir = assetgen::kServiceFilesDir;
-        options.samplePassword = kPassword;
-        options.accounts.hashIterations = 1000;
-        m_service = std::make_unique<service::LocalService>(std::move(options));
-        ASSERT_TRUE(m_service->start());
-        ASSERT_TRUE(m_service->missingFiles().empty());
+        ASSERT_TRUE(testsupport::startLocalService(m_service, kPassword));
 
         m_host = desktop::makeDesktopHost();
         m_host->setNfcEnabled(true);
         m_host->addReader("reader-1", "Card reader");
-        host::installHost(m_host);
-        hostcallbacks::registerAll();
-        Http::registerHostCallbacks();
-        Http::setServiceBaseUrl(m_service->baseUrl());
-        Http::token.set("");
+        testsupport::connectToService(m_host, *m_service);
 
         ASSERT_TRUE(DataBase::instance()->init());
         for (const char* table : {"table_card", "table_card_audio", "table_file", "table_key_value",
@@ -173,15 +164,8 @@ protected:
     }
 
     void signIn() {
-        Http::Parameters form{{"userMobile", kDemoMobile}, {"userPwd", kPassword}};
-        auto answer = std::make_shared<std::promise<std::string>>();
-        Http::Post(
-            m_service->baseUrl() + "/user/jwt/access.do", &form,
-            [answer](Http*, std::string body) { answer->set_value(std::move(body)); },
-            [answer](Http*, std::string error) { answer->set_value("failed: " + error); }, false);
-        auto future = answer->get_future();
-        ASSERT_EQ(std::future_status::ready, future.wait_for(kGuard));
-        const std::string body = future.get();
+        const std::string body =
+            testsupport::postSignIn(*m_service, kDemoMobile, kPassword, kGuard);
         rapidjson::Document document;
         document.Parse(body.c_str(), body.size());
         ASSERT_TRUE(document.IsObject() && document.HasMember("data") &&
