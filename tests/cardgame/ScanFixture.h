@@ -95,10 +95,7 @@ protected:
         Http::setServiceBaseUrl(kBase);
         Http::token.set("");
 
-        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardAudio, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
-        DataBase::instance()->exec("DROP TABLE table_key_value");
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
+        ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
         m_backend = std::make_shared<RecordingBackend>();
         engine::AudioEngine::setBackend(m_backend);

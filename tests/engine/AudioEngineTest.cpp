@@ -7,9 +7,9 @@
 
 namespace {
 
-using testsupport::AudioTest;
 using engine::AudioEngine;
 using engine::AudioState;
+using testsupport::AudioTest;
 
 class HeadlessAudio : public AudioTest {
 protected:

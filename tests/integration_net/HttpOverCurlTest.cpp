@@ -92,8 +92,7 @@ protected:
         testsupport::connectToService(desktop::makeDesktopHost(), *m_service);
         m_routes.loginScene = []() -> engine::Scene* { return LoginScene::create(); };
 
-        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
+        ASSERT_TRUE(testsupport::freshTables(testsupport::SignedInTables{}));
     }
 
     void TearDown() override {

@@ -34,6 +34,7 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FreshTables.h"
 #include "support/LocalServiceHost.h"
 #include "support/OpenSslMd5.h"
 
@@ -124,16 +125,7 @@ protected:
         m_host->addReader("reader-1", "Card reader");
         testsupport::connectToService(m_host, *m_service);
 
-        ASSERT_TRUE(DataBase::instance()->init());
-        for (const char* table : {"table_card", "table_card_audio", "table_file", "table_key_value",
-                                  "table_web_service_data_cache"}) {
-            DataBase::instance()->exec(std::string("DROP TABLE IF EXISTS ") + table);
-        }
-        ASSERT_TRUE(DataTableCard::instance()->init());
-        ASSERT_TRUE(DataTableCardAudio::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
+        ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
         m_audio = std::make_shared<ObservedAudio>();
         engine::AudioEngine::setBackend(m_audio);

@@ -38,6 +38,7 @@
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
+#include "support/FreshTables.h"
 #include "support/LocalServiceHost.h"
 
 namespace {
@@ -63,15 +64,8 @@ protected:
         m_host->setCallState(0);
         m_host->waitIdle();
 
-        ASSERT_TRUE(DataBase::instance()->init());
-        for (const char* table :
-             {"table_user", "table_card", "table_file", "table_web_service_data_cache"}) {
-            DataBase::instance()->exec(std::string("DROP TABLE IF EXISTS ") + table);
-        }
-        ASSERT_TRUE(DataTableUser::instance()->init());
-        ASSERT_TRUE(DataTableCard::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
+        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableCard, DataTableFile,
+                                              DataTableWebServiceDataCache>()));
 
         m_audio = std::make_shared<engine::HeadlessAudioBackend>();
         engine::AudioEngine::setBackend(m_audio);

@@ -47,10 +47,7 @@ protected:
         Http::registerHostCallbacks();
         Http::setServiceBaseUrl(kBase);
         Http::token.set("");
-        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardAudio, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
-        DataBase::instance()->exec("DROP TABLE IF EXISTS table_key_value");
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
+        ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
         m_backend = std::make_shared<engine::HeadlessAudioBackend>(30);
         engine::AudioEngine::setBackend(m_backend);
