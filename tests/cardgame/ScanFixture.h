@@ -35,6 +35,7 @@
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
+#include "support/RecordingAudioBackend.h"
 #include "support/WavFile.h"
 
 namespace scantest {
@@ -46,40 +47,7 @@ inline constexpr double kAudioSeconds = 30;
 
 using testsupport::wavBytes;
 
-// The headless backend, noting which playbacks were stopped and on which thread each started.
-class RecordingBackend : public engine::HeadlessAudioBackend {
-public:
-    RecordingBackend() : HeadlessAudioBackend(kAudioSeconds) {}
-
-    bool start(int audioId, const std::string& path, bool loop, float volume,
-               EndHandler ended) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_startThreads.push_back(std::this_thread::get_id());
-        }
-        return HeadlessAudioBackend::start(audioId, path, loop, volume, std::move(ended));
-    }
-    void stop(int audioId) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped.push_back(audioId);
-        }
-        HeadlessAudioBackend::stop(audioId);
-    }
-    std::vector<int> stopped() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stopped;
-    }
-    std::vector<std::thread::id> startThreads() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_startThreads;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<int> m_stopped;
-    std::vector<std::thread::id> m_startThreads;
-};
+using RecordingBackend = testsupport::RecordingAudioBackend;
 
 // The scan flow through the test host: the process-wide listeners registered, a fresh store,
 // a headless audio backend, the flow's clock driven by the test.
@@ -97,7 +65,7 @@ protected:
 
         ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
-        m_backend = std::make_shared<RecordingBackend>();
+        m_backend = std::make_shared<RecordingBackend>(kAudioSeconds);
         engine::AudioEngine::setBackend(m_backend);
         auto* files = engine::FileUtils::getInstance();
         m_searchPaths = files->getSearchPaths();

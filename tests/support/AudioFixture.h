@@ -4,37 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/core/Director.h"
+#include "support/RecordingAudioBackend.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"
 
 namespace testsupport {
-
-// The headless backend, noting which playbacks were stopped and in what order.
-class RecordingAudioBackend : public engine::HeadlessAudioBackend {
-public:
-    void stop(int audioId) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped.push_back(audioId);
-        }
-        HeadlessAudioBackend::stop(audioId);
-    }
-    std::vector<int> stopped() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stopped;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<int> m_stopped;
-};
 
 // A fresh headless backend per test, and WAV files of known lengths.
 class AudioTest : public ::testing::Test {
