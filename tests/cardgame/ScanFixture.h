@@ -35,6 +35,7 @@
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
+#include "support/LogLines.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/WavFile.h"
 
@@ -222,15 +223,7 @@ protected:
         }
         return numbers;
     }
-    static int logCount(const std::string& text) {
-        int count = 0;
-        for (const auto& line : engine::LogBuffer::lines()) {
-            if (line.find(text) != std::string::npos) {
-                ++count;
-            }
-        }
-        return count;
-    }
+    static int logCount(const std::string& text) { return testsupport::logCount(text); }
 
     std::vector<host::TestHost::Request> requests() const { return m_host->requests(); }
 
