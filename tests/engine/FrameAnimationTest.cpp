@@ -19,8 +19,8 @@
 
 namespace {
 
-using hometest::SheetFrame;
-using hometest::writeSheet;
+using testsupport::SheetFrame;
+using testsupport::writeSheet;
 
 class FrameAnimationTest : public ::testing::Test {
 protected:

@@ -13,6 +13,8 @@ namespace hometest {
 namespace {
 
 using WebViewSceneTest = HomeTest;
+using testsupport::loadingFrames;
+using testsupport::writeSheet;
 
 std::string expectedGlobals() {
     return std::string("window.quillmoorGame = true;window.domainName = \"") + kBase +
