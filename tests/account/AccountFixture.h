@@ -47,8 +47,7 @@ protected:
         Http::registerHostCallbacks();
         Http::setServiceBaseUrl(kBase);
         Http::token.set("");
-        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
+        ASSERT_TRUE(testsupport::freshTables(testsupport::SignedInTables{}));
         auto* files = engine::FileUtils::getInstance();
         m_searchPaths = files->getSearchPaths();
         files->setSearchPaths({assetgen::kAppAssetsDir, writeFilePath()});

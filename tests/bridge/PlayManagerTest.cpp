@@ -4,13 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "AudioFixture.h"
 #include "bridge/PlayAudio.h"
 #include "bridge/PlayManager.h"
+#include "support/AudioFixture.h"
 
 namespace {
 
-using bridgetest::AudioTest;
+using testsupport::AudioTest;
 
 class PlayManagerTest : public AudioTest {
 protected:

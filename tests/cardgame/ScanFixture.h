@@ -33,8 +33,11 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
-#include "support/FreshTables.h"
 #include "support/FakeAppRoutes.h"
+#include "support/FreshTables.h"
+#include "support/LogLines.h"
+#include "support/RecordingAudioBackend.h"
+#include "support/WavFile.h"
 
 namespace scantest {
 
@@ -43,66 +46,9 @@ inline constexpr double kStart = 1'700'000'000.25;
 // long enough that nothing a test plays ends while it looks
 inline constexpr double kAudioSeconds = 30;
 
-// A 16-bit mono PCM WAV file of silence.
-inline std::string wavBytes(double seconds) {
-    const auto samples = static_cast<std::uint32_t>(seconds * 8000);
-    const std::uint32_t dataBytes = samples * 2;
-    std::string bytes;
-    auto put = [&](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    bytes += "RIFF";
-    put(36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "data";
-    put(dataBytes, 4);
-    bytes.append(dataBytes, '\0');
-    return bytes;
-}
+using testsupport::wavBytes;
 
-// The headless backend, noting which playbacks were stopped and on which thread each started.
-class RecordingBackend : public engine::HeadlessAudioBackend {
-public:
-    RecordingBackend() : HeadlessAudioBackend(kAudioSeconds) {}
-
-    bool start(int audioId, const std::string& path, bool loop, float volume,
-               EndHandler ended) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_startThreads.push_back(std::this_thread::get_id());
-        }
-        return HeadlessAudioBackend::start(audioId, path, loop, volume, std::move(ended));
-    }
-    void stop(int audioId) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped.push_back(audioId);
-        }
-        HeadlessAudioBackend::stop(audioId);
-    }
-    std::vector<int> stopped() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stopped;
-    }
-    std::vector<std::thread::id> startThreads() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_startThreads;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<int> m_stopped;
-    std::vector<std::thread::id> m_startThreads;
-};
+using RecordingBackend = testsupport::RecordingAudioBackend;
 
 // The scan flow through the test host: the process-wide listeners registered, a fresh store,
 // a headless audio backend, the flow's clock driven by the test.
@@ -118,12 +64,9 @@ protected:
         Http::setServiceBaseUrl(kBase);
         Http::token.set("");
 
-        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardAudio, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
-        DataBase::instance()->exec("DROP TABLE table_key_value");
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
+        ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
-        m_backend = std::make_shared<RecordingBackend>();
+        m_backend = std::make_shared<RecordingBackend>(kAudioSeconds);
         engine::AudioEngine::setBackend(m_backend);
         auto* files = engine::FileUtils::getInstance();
         m_searchPaths = files->getSearchPaths();
@@ -280,15 +223,7 @@ protected:
         }
         return numbers;
     }
-    static int logCount(const std::string& text) {
-        int count = 0;
-        for (const auto& line : engine::LogBuffer::lines()) {
-            if (line.find(text) != std::string::npos) {
-                ++count;
-            }
-        }
-        return count;
-    }
+    static int logCount(const std::string& text) { return testsupport::logCount(text); }
 
     std::vector<host::TestHost::Request> requests() const { return m_host->requests(); }
 

@@ -100,11 +100,9 @@ protected:
         Http::registerHostCallbacks();
         Http::setServiceBaseUrl(kBase);
         Http::setClock([this] { return m_now; });
-        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardBatch,
-                                              DataTableCardAudio, DataTableFile, DataTableUser,
+        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardBatch, DataTableCardAudio,
+                                              DataTableFile, DataTableUser, DataTableKeyValue,
                                               DataTableWebServiceDataCache>()));
-        DataBase::instance()->exec("DROP TABLE IF EXISTS table_key_value");
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
         auto* files = engine::FileUtils::getInstance();
         m_searchPaths = files->getSearchPaths();
         files->setSearchPaths({assetgen::kAppAssetsDir, writeFilePath()});

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioFileLength.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFile.h"
 
 namespace {
 
@@ -26,31 +27,7 @@ using engine::AudioEngine;
 // A 16-bit mono PCM WAV of a 440 Hz tone (silence at amplitude 0).
 std::string writeTone(const std::string& path, double seconds, uint32_t rate = 16000,
                       double amplitude = 0.3) {
-    const auto samples = static_cast<uint32_t>(seconds * rate);
-    std::string bytes;
-    auto put = [&](uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    bytes += "RIFF";
-    put(36 + samples * 2, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(rate, 4);
-    put(rate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "data";
-    put(samples * 2, 4);
-    for (uint32_t i = 0; i < samples; ++i) {
-        const double value = amplitude * std::sin(2 * M_PI * 440.0 * i / rate);
-        put(static_cast<uint16_t>(static_cast<int16_t>(value * 32767)), 2);
-    }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
-    return path;
+    return testsupport::writeFile(path, testsupport::wavBytes(seconds, rate, amplitude));
 }
 
 // Finish callbacks as they arrive, from whatever thread.

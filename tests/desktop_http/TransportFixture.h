@@ -16,6 +16,7 @@
 #include "assetgen/AssetPaths.h"
 #include "desktop/CurlTransport.h"
 #include "service/LocalService.h"
+#include "support/LocalServiceHost.h"
 #include "support/TestEnvironment.h"
 
 namespace desktophttp {
@@ -47,18 +48,8 @@ inline std::vector<std::string> filesIn(const std::string& folder) {
 // first on the way out, so that the service never waits on an open connection.
 class TransportFixture : public testing::Test {
 protected:
-    static service::LocalService::Options serviceOptions() {
-        service::LocalService::Options options;
-        options.filesDir = assetgen::kServiceFilesDir;
-        options.samplePassword = kPassword;
-        options.accounts.hashIterations = 1000;
-        return options;
-    }
-
     void SetUp() override {
-        m_service = std::make_unique<service::LocalService>(serviceOptions());
-        ASSERT_TRUE(m_service->start());
-        ASSERT_TRUE(m_service->missingFiles().empty()) << "assets were not generated";
+        ASSERT_TRUE(testsupport::startLocalService(m_service, kPassword));
         m_transport = std::make_unique<desktop::CurlTransport>(transportOptions());
     }
 

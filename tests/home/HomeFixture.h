@@ -48,8 +48,7 @@ protected:
         engine::LogBuffer::clear();
         m_host = std::make_shared<host::TestHost>();
         host::installHost(m_host);
-        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
+        ASSERT_TRUE(testsupport::freshTables(testsupport::SignedInTables{}));
         Http::token.set(kToken);
         Http::setServiceBaseUrl(kBase);
         Http::registerHostCallbacks();

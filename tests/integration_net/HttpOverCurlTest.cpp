@@ -31,6 +31,8 @@
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
+#include "support/LocalServiceHost.h"
+#include "support/OpenSslMd5.h"
 
 namespace {
 
@@ -41,13 +43,6 @@ constexpr const char* kPassword = "integration&userMobile=13900000000%pass=3";
 constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: every answer here comes in milliseconds
 constexpr auto kGuard = std::chrono::seconds(60);
-
-// OpenSSL's MD5 of the file's bytes, as the service computes it.
-std::string opensslMd5OfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return service::md5Hex(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
 
 bool isSuccess(const std::string& body) {
     rapidjson::Document document;
@@ -92,23 +87,12 @@ private:
 class HttpOverCurl : public testing::Test {
 protected:
     void SetUp() override {
-        service::LocalService::Options options;
-        options.filesDir = assetgen::kServiceFilesDir;
-        options.samplePassword = kPassword;
-        options.accounts.hashIterations = 1000;
-        m_service = std::make_unique<service::LocalService>(std::move(options));
-        ASSERT_TRUE(m_service->start());
-        ASSERT_TRUE(m_service->missingFiles().empty());
+        ASSERT_TRUE(testsupport::startLocalService(m_service, kPassword));
 
-        host::installHost(desktop::makeDesktopHost());
-        hostcallbacks::registerAll();
-        Http::registerHostCallbacks();
-        Http::setServiceBaseUrl(m_service->baseUrl());
+        testsupport::connectToService(desktop::makeDesktopHost(), *m_service);
         m_routes.loginScene = []() -> engine::Scene* { return LoginScene::create(); };
-        Http::token.set("");
 
-        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
+        ASSERT_TRUE(testsupport::freshTables(testsupport::SignedInTables{}));
     }
 
     void TearDown() override {
@@ -237,8 +221,9 @@ TEST_F(HttpOverCurl, ADownloadIsRecordedWithTheDigestOpenSslComputes) {
     const std::string local = fullFilePath(file.fileName);
     ASSERT_TRUE(fs::exists(local));
     EXPECT_EQ(".png", fs::path(local).extension());
-    EXPECT_EQ(opensslMd5OfFile(local), file.fileMd5);
-    EXPECT_EQ(opensslMd5OfFile(std::string(assetgen::kServiceFilesDir) + cover), file.fileMd5);
+    EXPECT_EQ(testsupport::opensslFileMd5(local), file.fileMd5);
+    EXPECT_EQ(testsupport::opensslFileMd5(std::string(assetgen::kServiceFilesDir) + cover),
+              file.fileMd5);
     EXPECT_EQ(file.fileId, DataTableFile::instance()->findBySourceUrl(source).fileId);
     EXPECT_EQ(file.fileMd5, DataTableFile::instance()->find(file.fileId).fileMd5);
 }

@@ -26,7 +26,6 @@
 #include "host/DesktopHost.h"
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
-#include "service/FileFolder.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
 #include "store/DataBase.h"
@@ -35,6 +34,9 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
+#include "support/FreshTables.h"
+#include "support/LocalServiceHost.h"
+#include "support/OpenSslMd5.h"
 
 namespace {
 
@@ -44,13 +46,6 @@ constexpr const char* kPassword = "scan-integration-7";
 constexpr const char* kDemoMobile = "13800138000";
 // a guard against a hang, not a timing: a scan plays within a fraction of a second
 constexpr auto kGuard = std::chrono::seconds(60);
-
-// OpenSSL's MD5 of the file's bytes, as the service computes it.
-std::string md5OfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return service::md5Hex(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
 
 // GStreamer playing for real (into a fake sink unless WUMBLE_AUDIO_SINK names another),
 // with every start and end noted.
@@ -123,33 +118,14 @@ private:
 class ScanOverDesktopHost : public testing::Test {
 protected:
     void SetUp() override {
-        service::LocalService::Options options;
-        options.filesDir = assetgen::kServiceFilesDir;
-        options.samplePassword = kPassword;
-        options.accounts.hashIterations = 1000;
-        m_service = std::make_unique<service::LocalService>(std::move(options));
-        ASSERT_TRUE(m_service->start());
-        ASSERT_TRUE(m_service->missingFiles().empty());
+        ASSERT_TRUE(testsupport::startLocalService(m_service, kPassword));
 
         m_host = desktop::makeDesktopHost();
         m_host->setNfcEnabled(true);
         m_host->addReader("reader-1", "Card reader");
-        host::installHost(m_host);
-        hostcallbacks::registerAll();
-        Http::registerHostCallbacks();
-        Http::setServiceBaseUrl(m_service->baseUrl());
-        Http::token.set("");
+        testsupport::connectToService(m_host, *m_service);
 
-        ASSERT_TRUE(DataBase::instance()->init());
-        for (const char* table : {"table_card", "table_card_audio", "table_file", "table_key_value",
-                                  "table_web_service_data_cache"}) {
-            DataBase::instance()->exec(std::string("DROP TABLE IF EXISTS ") + table);
-        }
-        ASSERT_TRUE(DataTableCard::instance()->init());
-        ASSERT_TRUE(DataTableCardAudio::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
+        ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
         m_audio = std::make_shared<ObservedAudio>();
         engine::AudioEngine::setBackend(m_audio);
@@ -180,15 +156,8 @@ protected:
     }
 
     void signIn() {
-        Http::Parameters form{{"userMobile", kDemoMobile}, {"userPwd", kPassword}};
-        auto answer = std::make_shared<std::promise<std::string>>();
-        Http::Post(
-            m_service->baseUrl() + "/user/jwt/access.do", &form,
-            [answer](Http*, std::string body) { answer->set_value(std::move(body)); },
-            [answer](Http*, std::string error) { answer->set_value("failed: " + error); }, false);
-        auto future = answer->get_future();
-        ASSERT_EQ(std::future_status::ready, future.wait_for(kGuard));
-        const std::string body = future.get();
+        const std::string body =
+            testsupport::postSignIn(*m_service, kDemoMobile, kPassword, kGuard);
         rapidjson::Document document;
         document.Parse(body.c_str(), body.size());
         ASSERT_TRUE(document.IsObject() && document.HasMember("data") &&
@@ -264,7 +233,7 @@ TEST_F(ScanOverDesktopHost, ALaidCardIsFetchedDownloadedRecordedAndPlayedThenPla
     const std::string local = fullFilePath(file.fileName);
     ASSERT_TRUE(fs::exists(local));
     EXPECT_EQ(card.audios[0].md5, file.fileMd5);
-    EXPECT_EQ(md5OfFile(local), file.fileMd5);
+    EXPECT_EQ(testsupport::opensslFileMd5(local), file.fileMd5);
 
     auto playbacks = m_audio->playbacks();
     ASSERT_EQ(1u, playbacks.size());

@@ -38,6 +38,8 @@
 #include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
 #include "support/FakeAppRoutes.h"
+#include "support/FreshTables.h"
+#include "support/LocalServiceHost.h"
 
 namespace {
 
@@ -54,33 +56,16 @@ class WebModuleFlow : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(desktop::WebKitWebViewBackend::startGtk()) << "no display";
-        service::LocalService::Options options;
-        options.filesDir = assetgen::kServiceFilesDir;
-        options.samplePassword = kPassword;
-        options.accounts.hashIterations = 1000;
-        m_service = std::make_unique<service::LocalService>(std::move(options));
-        ASSERT_TRUE(m_service->start());
-        ASSERT_TRUE(m_service->missingFiles().empty());
+        ASSERT_TRUE(testsupport::startLocalService(m_service, kPassword));
 
         m_host = desktop::makeDesktopHost();
-        host::installHost(m_host);
-        hostcallbacks::registerAll();
-        Http::registerHostCallbacks();
-        Http::setServiceBaseUrl(m_service->baseUrl());
-        Http::token.set("");
+        testsupport::connectToService(m_host, *m_service);
         m_host->setConnectivity(1);
         m_host->setCallState(0);
         m_host->waitIdle();
 
-        ASSERT_TRUE(DataBase::instance()->init());
-        for (const char* table :
-             {"table_user", "table_card", "table_file", "table_web_service_data_cache"}) {
-            DataBase::instance()->exec(std::string("DROP TABLE IF EXISTS ") + table);
-        }
-        ASSERT_TRUE(DataTableUser::instance()->init());
-        ASSERT_TRUE(DataTableCard::instance()->init());
-        ASSERT_TRUE(DataTableFile::instance()->init());
-        ASSERT_TRUE(DataTableWebServiceDataCache::instance()->init());
+        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableCard, DataTableFile,
+                                              DataTableWebServiceDataCache>()));
 
         m_audio = std::make_shared<engine::HeadlessAudioBackend>();
         engine::AudioEngine::setBackend(m_audio);
@@ -120,13 +105,7 @@ protected:
 
     // The demo account signed in and stored, as the app's sign-in leaves it.
     void signIn() {
-        Http::Parameters form{{"userMobile", kDemoMobile}, {"userPwd", kPassword}};
-        auto answer = std::make_shared<std::promise<std::string>>();
-        Http::Post(
-            m_service->baseUrl() + "/user/jwt/access.do", &form,
-            [answer](Http*, std::string body) { answer->set_value(std::move(body)); },
-            [answer](Http*, std::string error) { answer->set_value("failed: " + error); }, false);
-        const std::string body = answer->get_future().get();
+        const std::string body = testsupport::postSignIn(*m_service, kDemoMobile, kPassword);
         net::WorkerThreads::waitUntilIdle();
         rapidjson::Document document;
         document.Parse(body.c_str(), body.size());

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "host/Host.h"
 #include "jni/JniLibrary.h"
+#include "support/LogLines.h"
 
 namespace jnitest {
 
@@ -88,15 +89,7 @@ protected:
 
     static bool exceptionPending() { return env()->ExceptionCheck() == JNI_TRUE; }
 
-    static int logCount(const std::string& text) {
-        int count = 0;
-        for (const auto& line : engine::LogBuffer::lines()) {
-            if (line.find(text) != std::string::npos) {
-                ++count;
-            }
-        }
-        return count;
-    }
+    static int logCount(const std::string& text) { return testsupport::logCount(text); }
 };
 
 }  // namespace jnitest

@@ -14,6 +14,7 @@
 #include "JavaVm.h"
 #include "assetgen/AssetPaths.h"
 #include "service/LocalService.h"
+#include "support/Sanitizers.h"
 
 // Built without the desktop program (the concurrency build), the tests are skipped anyway.
 #ifndef WUMBLE_PROGRAM_PATH
@@ -25,17 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
+using testsupport::kThreadSanitizer;
 
 constexpr const char* kActivity = "org/quillmoor/jnitest/TestActivity";
 constexpr int kWidth = 960;

@@ -23,8 +23,9 @@
 #include "store/DataTableFile.h"
 #include "store/DataTableKeyValue.h"
 #include "store/DataTableWebServiceDataCache.h"
-#include "support/FreshTables.h"
 #include "support/FakeAppRoutes.h"
+#include "support/FreshTables.h"
+#include "support/WavFile.h"
 
 namespace {
 
@@ -34,30 +35,6 @@ using jnitest::unitsOf;
 
 constexpr const char* kBase = "http://service.test:8080";
 constexpr double kStart = 1'700'000'000.25;
-
-// Two seconds of 16-bit mono silence as a WAV file.
-std::string wavBytes() {
-    const std::uint32_t dataBytes = 2 * 8000 * 2;
-    std::string bytes = "RIFF";
-    auto put = [&](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    put(36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    bytes += "data";
-    put(dataBytes, 4);
-    bytes.append(dataBytes, '\0');
-    return bytes;
-}
 
 // The scan flow with the JNI host over the Java test host: every report comes from a Java
 // thread, every request and download goes to Java, every answer comes back from Java.
@@ -70,10 +47,7 @@ protected:
         Http::registerHostCallbacks();
         Http::setServiceBaseUrl(kBase);
         Http::token.set("");
-        ASSERT_TRUE((testsupport::freshTables<DataTableCard, DataTableCardAudio, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
-        DataBase::instance()->exec("DROP TABLE IF EXISTS table_key_value");
-        ASSERT_TRUE(DataTableKeyValue::instance()->init());
+        ASSERT_TRUE(testsupport::freshTables(testsupport::ScanTables{}));
 
         m_backend = std::make_shared<engine::HeadlessAudioBackend>(30);
         engine::AudioEngine::setBackend(m_backend);
@@ -173,7 +147,7 @@ TEST_F(ScanEndToEnd, ACardLaidOnThePhonePlaysItsAudioThroughJava) {
            u"{\"success\":true,\"code\":0,\"msg\":\"卡片\U0001F431\\u0000\",\"data\":{"
            u"\"cardId\":\"ABC-02\",\"audios\":[{\"attUrl\":\"/files/audio/abc02-1.mp3\","
            u"\"md5\":\"md5-abc02\"}]}}");
-    serve(fileUrl, wavBytes());
+    serve(fileUrl, testsupport::wavBytes(2.0));
 
     fire("scanCard", 102);
     settle();

@@ -2,20 +2,11 @@
 
 #include "JniFixture.h"
 #include "host/NativeMethods.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
+using testsupport::kThreadSanitizer;
 
 // libwumble.so loaded by Java itself: its JNI_OnLoad binds every native of the contract to
 // the Java classes (an unbound one throws UnsatisfiedLinkError in Java), and each then runs

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "OpenSslMd5.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "net/DownloadSweep.h"
+#include "support/OpenSslMd5.h"
 
 namespace {
 
-using nettest::opensslMd5;
+using testsupport::opensslMd5;
 
 bool onDisk(const std::string& path) {
     return engine::FileUtils::getInstance()->isFileExist(path);

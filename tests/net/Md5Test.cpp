@@ -4,13 +4,13 @@
 #include <random>
 #include <string>
 
-#include "OpenSslMd5.h"
 #include "net/Md5.h"
+#include "support/OpenSslMd5.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
-using nettest::opensslMd5;
+using testsupport::opensslMd5;
 
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& data) {
     std::string path = dir + name;

@@ -86,8 +86,7 @@ protected:
         engine::LogBuffer::clear();
         m_host = std::make_shared<host::TestHost>();
         host::installHost(m_host);
-        ASSERT_TRUE((testsupport::freshTables<DataTableUser, DataTableFile,
-                                              DataTableWebServiceDataCache>()));
+        ASSERT_TRUE(testsupport::freshTables(testsupport::SignedInTables{}));
         Http::token.set("");
         Http::setServiceBaseUrl(kBase);
         Http::setClock([this] { return m_now.load(); });

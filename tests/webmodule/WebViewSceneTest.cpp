@@ -6,13 +6,15 @@
 #include "engine/textures/SpriteFrameCache.h"
 #include "home/HomeFixture.h"
 #include "home/MainScene.h"
-#include "home/SheetWriter.h"
+#include "support/SheetWriter.h"
 #include "webmodule/WebModulePages.h"
 
 namespace hometest {
 namespace {
 
 using WebViewSceneTest = HomeTest;
+using testsupport::loadingFrames;
+using testsupport::writeSheet;
 
 std::string expectedGlobals() {
     return std::string("window.quillmoorGame = true;window.domainName = \"") + kBase +

@@ -3,13 +3,13 @@
 #include <thread>
 #include <vector>
 
-#include "AudioFixture.h"
+#include "support/AudioFixture.h"
 
 namespace {
 
-using bridgetest::AudioTest;
 using engine::AudioEngine;
 using engine::AudioState;
+using testsupport::AudioTest;
 
 class HeadlessAudio : public AudioTest {
 protected:
@@ -46,7 +46,7 @@ TEST_F(HeadlessAudio, PlaysForTheLengthOfItsFileOnTheEngineClock) {
 
 TEST_F(HeadlessAudio, AFileOfUnknownKindPlaysForTheDefaultLength) {
     m_backend->setDefaultLength(2.0);
-    const int id = AudioEngine::play(bridgetest::writeFile(m_dir + "/notes.txt", "not audio"));
+    const int id = AudioEngine::play(testsupport::writeFile(m_dir + "/notes.txt", "not audio"));
     follow(id);
     advance(1.9);
     EXPECT_TRUE(m_finished.empty());

@@ -4,37 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "TestAudioFiles.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/audio/HeadlessAudioBackend.h"
+#include "support/RecordingAudioBackend.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFile.h"
 
-namespace bridgetest {
-
-// The headless backend, noting which playbacks were stopped and in what order.
-class RecordingAudioBackend : public engine::HeadlessAudioBackend {
-public:
-    void stop(int audioId) override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped.push_back(audioId);
-        }
-        HeadlessAudioBackend::stop(audioId);
-    }
-    std::vector<int> stopped() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stopped;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<int> m_stopped;
-};
+namespace testsupport {
 
 // A fresh headless backend per test, and WAV files of known lengths.
 class AudioTest : public ::testing::Test {
@@ -42,7 +21,7 @@ protected:
     void SetUp() override {
         m_backend = std::make_shared<RecordingAudioBackend>();
         engine::AudioEngine::setBackend(m_backend);
-        m_dir = testsupport::makeTempDir("audio");
+        m_dir = makeTempDir("audio");
         m_halfSecond = writeFile(m_dir + "/half.wav", wavBytes(0.5));
         m_oneSecond = writeFile(m_dir + "/one.wav", wavBytes(1.0));
     }
@@ -61,4 +40,4 @@ protected:
     std::string m_oneSecond;
 };
 
-}  // namespace bridgetest
+}  // namespace testsupport

@@ -3,9 +3,11 @@
 
 #include <openssl/evp.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
-namespace nettest {
+namespace testsupport {
 
 // The oracle for our own digest: OpenSSL's MD5 of `data`, in 32 lower-case hex digits.
 inline std::string opensslMd5(const std::string& data) {
@@ -21,4 +23,11 @@ inline std::string opensslMd5(const std::string& data) {
     return text;
 }
 
-}  // namespace nettest
+// OpenSSL's MD5 of the file's bytes, as the service computes it.
+inline std::string opensslFileMd5(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return opensslMd5(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+}  // namespace testsupport

@@ -5,22 +5,22 @@
 #include "engine/actions/ActionFloat.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/Animation.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
-#include "engine/actions/RepeatForever.h"
 #include "engine/nodes/Scene.h"
-#include "engine/actions/Sequence.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/SpriteFrameCache.h"
-#include "home/SheetWriter.h"
+#include "support/SheetWriter.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
-using hometest::SheetFrame;
-using hometest::writeSheet;
+using testsupport::SheetFrame;
+using testsupport::writeSheet;
 
 class FrameAnimationTest : public ::testing::Test {
 protected:

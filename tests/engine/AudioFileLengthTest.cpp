@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "TestAudioFiles.h"
 #include "engine/audio/AudioFileLength.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFile.h"
 
 namespace {
 
@@ -52,15 +52,15 @@ std::string frames(int count) {
 TEST(AudioFileLength, ReadsWavAndMp3Headers) {
     const double cbr = 417.0 * 8 / 128000;  // seconds of one frame's bytes at 128 kbit/s
     const std::string id3v1 = "TAG" + std::string(125, ' ');
-    std::string truncatedWav = bridgetest::wavBytes(2.0);
+    std::string truncatedWav = testsupport::wavBytes(2.0);
     truncatedWav.resize(44 + 8000);  // the header still claims 2 s: 0.5 s is all there is
     struct {
         const char* what;
         std::string bytes;
         double seconds;  // < 0: unknown
     } cases[] = {
-        {"wav 0.5 s", bridgetest::wavBytes(0.5), 0.5},
-        {"wav 2 s at 44.1 kHz", bridgetest::wavBytes(2.0, 44100), 2.0},
+        {"wav 0.5 s", testsupport::wavBytes(0.5), 0.5},
+        {"wav 2 s at 44.1 kHz", testsupport::wavBytes(2.0, 44100), 2.0},
         {"wav cut short", truncatedWav, 0.5},
         {"cbr mp3", frames(100), 100 * cbr},
         {"cbr mp3 after an id3v2 tag", id3Tag(300) + frames(50), 50 * cbr},
@@ -76,7 +76,7 @@ TEST(AudioFileLength, ReadsWavAndMp3Headers) {
     for (const auto& c : cases) {
         const auto fromMemory = audioLength(c.bytes);
         const auto fromFile =
-            audioFileLength(bridgetest::writeFile(dir + "/" + std::to_string(index++), c.bytes));
+            audioFileLength(testsupport::writeFile(dir + "/" + std::to_string(index++), c.bytes));
         if (c.seconds < 0) {
             EXPECT_FALSE(fromMemory.has_value()) << c.what;
             EXPECT_FALSE(fromFile.has_value()) << c.what;

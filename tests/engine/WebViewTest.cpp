@@ -4,22 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/nodes/Scene.h"
+#include "engine/ui/HeadlessWebViewBackend.h"
 #include "engine/ui/WebView.h"
 
 namespace {
 
-class WebViewTest : public ::testing::Test {
+class WebViewTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
-        m_director->setOpenGLView(engine::GLView::createWithFrameSize("test", {960, 640}));
-        m_director->getOpenGLView()->setDesignResolutionSize(480, 320,
-                                                             engine::ResolutionPolicy::NoBorder);
-        m_scene = engine::Scene::create();
-        m_director->runWithScene(m_scene);
+        EngineTest::SetUp();
+        m_scene = runNewScene();
         m_view = engine::WebView::create();
         m_page = dynamic_cast<engine::HeadlessWebViewBackend*>(m_view->getBackend());
         m_view->setOnJSCallback([this](engine::WebView* sender, const std::string& url) {
@@ -33,11 +31,10 @@ protected:
     }
 
     void TearDown() override {
-        m_director->end();
+        EngineTest::TearDown();
         engine::WebView::setBackendFactory(nullptr);
     }
 
-    engine::Director* m_director = engine::Director::getInstance();
     engine::Scene* m_scene = nullptr;
     engine::WebView* m_view = nullptr;
     engine::HeadlessWebViewBackend* m_page = nullptr;

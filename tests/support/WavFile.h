@@ -1,14 +1,16 @@
 // Any thread.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
-namespace bridgetest {
+namespace testsupport {
 
-// A 16-bit mono PCM WAV file of silence lasting `seconds`.
-inline std::string wavBytes(double seconds, uint32_t sampleRate = 8000) {
+// A 16-bit mono PCM WAV file lasting `seconds`: silence, or a 440 Hz tone at `amplitude`
+// (0 to 1).
+inline std::string wavBytes(double seconds, uint32_t sampleRate = 8000, double amplitude = 0) {
     const auto samples = static_cast<uint32_t>(seconds * sampleRate);
     const uint32_t dataBytes = samples * 2;
     std::string bytes;
@@ -29,14 +31,22 @@ inline std::string wavBytes(double seconds, uint32_t sampleRate = 8000) {
     put(16, 2);              // bits per sample
     bytes += "data";
     put(dataBytes, 4);
-    bytes.append(dataBytes, '\0');
+    if (amplitude == 0) {
+        bytes.append(dataBytes, '\0');
+        return bytes;
+    }
+    for (uint32_t i = 0; i < samples; ++i) {
+        const double value = amplitude * std::sin(2 * M_PI * 440.0 * i / sampleRate);
+        put(static_cast<uint16_t>(static_cast<int16_t>(value * 32767)), 2);
+    }
     return bytes;
 }
 
+// Writes `bytes` as the whole file at `path`; answers the path.
 inline std::string writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
-}  // namespace bridgetest
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace hometest {
+namespace testsupport {
 
 // One frame of a sprite sheet written in the text layout (format 2).
 struct SheetFrame {
@@ -49,4 +49,4 @@ inline std::vector<SheetFrame> loadingFrames() {
     return frames;
 }
 
-}  // namespace hometest
+}  // namespace testsupport

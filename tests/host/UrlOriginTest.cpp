@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/UrlOrigin.h"
+#include "host/UrlOrigin.h"
 
 namespace {
 
@@ -27,18 +27,18 @@ TEST(UrlOrigin, SameSchemeHostAndPortOnly) {
         {"", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.same, net::sameOrigin(c.url, base)) << c.url;
+        EXPECT_EQ(c.same, host::sameOrigin(c.url, base)) << c.url;
     }
 }
 
 TEST(UrlOrigin, DefaultPortsAndCaseOfTheHost) {
-    EXPECT_TRUE(net::sameOrigin("https://Service.Example/a", "https://service.example:443"));
-    EXPECT_TRUE(net::sameOrigin("http://service.example:80/a", "http://service.example/b"));
-    EXPECT_FALSE(net::sameOrigin("http://service.example/a", "https://service.example"));
-    EXPECT_TRUE(net::sameOrigin("http://[::1]:9000/a", "http://[::1]:9000"));
-    EXPECT_FALSE(net::sameOrigin("http://[::1]:9001/a", "http://[::1]:9000"));
+    EXPECT_TRUE(host::sameOrigin("https://Service.Example/a", "https://service.example:443"));
+    EXPECT_TRUE(host::sameOrigin("http://service.example:80/a", "http://service.example/b"));
+    EXPECT_FALSE(host::sameOrigin("http://service.example/a", "https://service.example"));
+    EXPECT_TRUE(host::sameOrigin("http://[::1]:9000/a", "http://[::1]:9000"));
+    EXPECT_FALSE(host::sameOrigin("http://[::1]:9001/a", "http://[::1]:9000"));
     // a base that is no URL matches nothing
-    EXPECT_FALSE(net::sameOrigin("http://service.example/a", "service.example"));
+    EXPECT_FALSE(host::sameOrigin("http://service.example/a", "service.example"));
 }
 
 // What libcurl (and browsers) read differently from a naive split is refused outright: such a
@@ -105,7 +105,7 @@ TEST(UrlOrigin, WhatParsersReadDifferentlyIsRefused) {
         {"http:///x", nullptr, nullptr, 0},
     };
     for (const auto& c : cases) {
-        std::optional<net::UrlOrigin> origin = net::UrlOrigin::of(c.url);
+        std::optional<host::UrlOrigin> origin = host::UrlOrigin::of(c.url);
         if (c.scheme == nullptr) {
             EXPECT_FALSE(origin.has_value()) << c.url << " read as " << origin->host;
             continue;
