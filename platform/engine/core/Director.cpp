@@ -172,8 +172,10 @@ void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
 }
 
 void Director::drawFrame() {
+    m_lastFrameChanged = false;
     if (m_renderer != nullptr && m_runningScene != nullptr && m_openGLView != nullptr) {
         m_renderer->drawFrame(*m_runningScene, *m_openGLView);
+        m_lastFrameChanged = m_renderer->lastFrameChanged();
     }
 }
 
