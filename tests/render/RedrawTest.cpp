@@ -221,6 +221,61 @@ TEST_F(Redraw, AMovingActionAndAGrowingRingRedrawOnlyTheirPartsFrameAfterFrame) 
     EXPECT_FALSE(m_partial.lastFrameChanged());  // both actions are over
 }
 
+TEST_F(Redraw, AListScrollingOverMostOfTheFrameKeepsWhatLiesUnderItOnlyWhileThatStands) {
+    engine::Sprite* sky = add(m_scene, "sky.png", 240, 160);
+    engine::Scale9Sprite* area = engine::Scale9Sprite::create("panel.png");
+    area->setContentSize({460, 300});
+    area->setPosition(240, 160);
+    m_scene->addChild(area);
+    engine::ScrollView* list = engine::ScrollView::create();
+    list->setContentSize({440, 280});
+    list->setInnerContainerSize({440, 1200});
+    list->setPosition(20, 20);
+    m_scene->addChild(list);
+    for (int i = 0; i < 40; ++i) {
+        add(list, i % 3 == 0 ? "cloud.png" : "panel.png", 40 + 90 * (i % 5), 20 + 30 * i);
+    }
+    engine::Label* title = engine::Label::createWithTTF("动物卡片", kFont, 20);
+    ASSERT_NE(nullptr, title);
+    title->setPosition(240, 300);
+    m_scene->addChild(title);  // drawn over the list
+    drawBoth();
+    struct Step {
+        const char* change;
+        std::function<void(int)> apply;
+    };
+    const std::vector<Step> steps = {
+        {"scrolling", [&](int frame) { list->jumpToPercentVertical(7.0f * (frame + 1)); }},
+        {"the sky under the list tinted",
+         [&](int frame) {
+             sky->setColor({255, static_cast<uint8_t>(200 - frame), 200});
+             list->jumpToPercentVertical(90.0f - 7.0f * frame);
+         }},
+        {"scrolling on", [&](int frame) { list->jumpToPercentVertical(3.0f * (frame + 1)); }},
+        {"the title changed as it scrolls",
+         [&](int frame) {
+             title->setString(frame % 2 == 0 ? "动物" : "卡片");
+             list->jumpToPercentVertical(50.0f + 3.0f * frame);
+         }},
+        {"the area under it resized",
+         [&](int frame) {
+             area->setContentSize({460.0f - static_cast<float>(frame), 300});
+             list->jumpToPercentVertical(30.0f + 2.0f * frame);
+         }},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        for (int frame = 0; frame < 6; ++frame) {
+            s.apply(frame);
+            drawBoth();
+            ASSERT_TRUE(m_partial.lastFrameChanged()) << frame;
+            ASSERT_EQ(0, differences(m_partial, m_whole)) << frame;
+        }
+        m_partial.writeFramePng(m_dir + "list-" + std::to_string(step++) + ".png");
+    }
+}
+
 TEST_F(Redraw, AFrameWhereNothingChangedDrawsNothing) {
     add(m_scene, "sky.png", 240, 160);
     engine::Sprite* cloud = add(m_scene, "cloud.png", 100, 100);

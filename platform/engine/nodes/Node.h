@@ -103,6 +103,8 @@ public:
     // to the tree) also stamps the node with the count it reached.
     static uint64_t getDrawChangeCount() { return s_drawChanges; }
     uint64_t getDrawMark() const { return m_drawMark; }
+    // Counts the node's own changes: equal twice, nothing of the node itself changed between.
+    uint64_t getDrawVersion() const { return m_drawVersion; }
 
     // Between local space (0,0 at the bottom left of the content) and the space of
     // the scene at the root of the tree.
@@ -144,8 +146,14 @@ public:
 protected:
     Node() = default;
     // Called by every setter that changes what the node shows; cheap, no allocation.
-    void markDrawChanged() { ++s_drawChanges; }
-    void stampDrawMark() { m_drawMark = ++s_drawChanges; }
+    void markDrawChanged() {
+        ++s_drawChanges;
+        ++m_drawVersion;
+    }
+    void stampDrawMark() {
+        m_drawMark = ++s_drawChanges;
+        ++m_drawVersion;
+    }
 
 private:
     void insertChild(Node* child);
@@ -168,6 +176,7 @@ private:
     Color3B m_color;
     ProgramState* m_programState = nullptr;
     uint64_t m_drawMark = 0;
+    uint64_t m_drawVersion = 0;
     static inline uint64_t s_drawChanges = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/GLView.h"
@@ -164,6 +165,9 @@ CairoRenderer::~CairoRenderer() {
     if (m_frame != nullptr) {
         cairo_surface_destroy(m_frame);
     }
+    if (m_backdrop != nullptr) {
+        cairo_surface_destroy(m_backdrop);
+    }
     for (auto& [path, face] : m_fonts) {
         cairo_font_face_destroy(face);
     }
@@ -218,11 +222,32 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
 
     m_damage.clear();
     m_redrawn.clear();
-    if (!whole) {
+    m_firstChange = kNoChange;
+    m_measuredFrame = !whole;
+    m_skipBelow = 0;
+    m_captureAt = kNoChange;
+    if (whole) {
+        m_backdropDrawn = kNoChange;  // what lay under the changes is no more
+        m_lastFirstChange = kNoChange;
+    } else {
         paint(scene, Pass::Measure);
         const double frameArea = static_cast<double>(width) * height;
+        const double area = damageArea();
         // a redraw of most of the frame costs more clipped than whole
-        whole = damageArea() > 0.6 * frameArea;
+        whole = area > 0.6 * frameArea;
+        if (m_firstChange < m_backdropDrawn) {
+            m_backdropDrawn = kNoChange;  // something it holds changed
+        }
+        if (m_backdropDrawn != kNoChange) {
+            m_skipBelow = m_backdropDrawn;
+        } else if (m_firstChange == m_lastFirstChange && m_firstChange > 0 &&
+                   m_firstChange != kNoChange && area > 0.25 * frameArea) {
+            // the same nodes changed again over much of the frame (a list scrolling): one
+            // whole frame keeps what lies under them for the next frames
+            whole = true;
+            m_captureAt = m_firstChange;
+        }
+        m_lastFirstChange = m_firstChange;
     }
     if (whole) {
         paint(scene, Pass::Full);
@@ -244,7 +269,10 @@ void CairoRenderer::paint(Node& scene, Pass pass) {
     cairo_t* cairo = m_cairo;
     cairo_identity_matrix(cairo);
     cairo_reset_clip(cairo);
-    if (pass != Pass::Measure) {
+    m_paintIndex = 0;
+    if (pass == Pass::Full && m_skipBelow > 0) {
+        copyFrame(m_backdrop, m_frame);
+    } else if (pass != Pass::Measure) {
         if (pass == Pass::Partial) {
             for (const Box& box : m_damage) {
                 cairo_rectangle(cairo, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
@@ -252,7 +280,13 @@ void CairoRenderer::paint(Node& scene, Pass pass) {
             cairo_clip(cairo);
         }
         cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(cairo, 0, 0, 0);
+        if (m_skipBelow > 0) {
+            // what lies under the changes, as it was
+            cairo_set_source_surface(cairo, m_backdrop, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_FAST);
+        } else {
+            cairo_set_source_rgb(cairo, 0, 0, 0);
+        }
         cairo_paint(cairo);
         cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
     }
@@ -261,12 +295,16 @@ void CairoRenderer::paint(Node& scene, Pass pass) {
     cairo_scale(cairo, m_scaleX, -m_scaleY);
     cairo_translate(cairo, -m_designSize.width / 2.0, -m_designSize.height / 2.0);
     visit(scene, 1.0, Box{0, 0, m_frameSize.width, m_frameSize.height});
+    if (pass == Pass::Full && m_captureAt != kNoChange) {
+        captureBackdrop();  // nothing was drawn above the changes
+    }
     if (pass != Pass::Partial) {
         // what was drawn before and is gone now (removed, hidden, faded out) leaves damage
         for (auto it = m_drawn.begin(); it != m_drawn.end();) {
             if (it->second.seen != m_frameNumber) {
                 if (pass == Pass::Measure) {
                     addDamage(it->second.box);
+                    m_firstChange = std::min(m_firstChange, it->second.index);
                 }
                 it = m_drawn.erase(it);
             } else {
@@ -333,11 +371,18 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
     m_opacity = opacity;
     m_tint = node.getColor();
     m_clip = clip;
+    const uint32_t index = m_paintIndex++;
+    if (m_pass == Pass::Full && index == m_captureAt) {
+        captureBackdrop();
+    }
     if (m_pass == Pass::Partial) {
         const auto drawn = m_drawn.find(&node);
-        if (drawn != m_drawn.end() && overDamage(drawn->second.box)) {
+        if (index >= m_skipBelow && drawn != m_drawn.end() && overDamage(drawn->second.box)) {
             node.draw(*this);
         }
+    } else if (m_pass == Pass::Full && m_measuredFrame &&
+               (index < m_skipBelow || shownNothing(node))) {
+        // in the backdrop, or nothing of it shows: its record as the measure left it
     } else {
         m_nodeBox = Box();
         m_nodeSignature = 1469598103934665603ull;
@@ -356,13 +401,16 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
             if (!same) {
                 if (!fresh) {
                     addDamage(last.box);
+                    m_firstChange = std::min(m_firstChange, last.index);
                 }
                 addDamage(m_nodeBox);
+                m_firstChange = std::min(m_firstChange, index);
             }
         }
         last.box = m_nodeBox;
         last.signature = m_nodeSignature;
         last.seen = m_frameNumber;
+        last.index = index;
     }
     for (; next < children.size(); ++next) {
         visit(*children[next], opacity, clip);
@@ -370,11 +418,51 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
     cairo_restore(cairo);
 }
 
+void CairoRenderer::copyFrame(cairo_surface_t* from, cairo_surface_t* to) {
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(from)) *
+                         static_cast<size_t>(cairo_image_surface_get_height(from));
+    std::memcpy(cairo_image_surface_get_data(to), cairo_image_surface_get_data(from), bytes);
+    cairo_surface_mark_dirty(to);
+}
+
+void CairoRenderer::captureBackdrop() {
+    const int width = cairo_image_surface_get_width(m_frame);
+    const int height = cairo_image_surface_get_height(m_frame);
+    if (m_backdrop == nullptr || cairo_image_surface_get_width(m_backdrop) != width ||
+        cairo_image_surface_get_height(m_backdrop) != height) {
+        if (m_backdrop != nullptr) {
+            cairo_surface_destroy(m_backdrop);
+        }
+        m_backdrop = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (!made(m_backdrop) ||
+            cairo_image_surface_get_stride(m_backdrop) != cairo_image_surface_get_stride(m_frame)) {
+            cairo_surface_destroy(m_backdrop);
+            m_backdrop = nullptr;
+            m_captureAt = kNoChange;
+            return;
+        }
+    }
+    copyFrame(m_frame, m_backdrop);
+    m_backdropDrawn = m_captureAt;
+    m_captureAt = kNoChange;
+}
+
 void CairoRenderer::mix(const void* bytes, size_t count) {
     const auto* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < count; ++i) {
-        m_nodeSignature = (m_nodeSignature ^ p[i]) * 1099511628211ull;
+    uint64_t h = m_nodeSignature;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
     }
+    for (; i < count; ++i) {
+        h = (h ^ p[i]) * 1099511628211ull;
+    }
+    m_nodeSignature = h;
 }
 
 void CairoRenderer::noteRectangle(double x, double y, double width, double height,
@@ -451,6 +539,12 @@ void CairoRenderer::addDamage(const Box& box) {
         }
         m_damage.assign(1, all);
     }
+}
+
+bool CairoRenderer::shownNothing(const Node& node) const {
+    const auto drawn = m_drawn.find(&node);
+    return drawn != m_drawn.end() && drawn->second.seen == m_frameNumber &&
+           drawn->second.box.empty();
 }
 
 bool CairoRenderer::overDamage(const Box& box) const {
@@ -786,6 +880,17 @@ void CairoRenderer::setGlyphs(cairo_t* cairo, const Label& label, cairo_font_fac
 const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
                                                              cairo_font_face_t* face,
                                                              double scaleX, double scaleY) {
+    auto known = m_labels.find(&label);
+    if (known != m_labels.end()) {
+        LabelBitmap& bitmap = known->second;
+        // nothing of the label changed since it was made, nor how it is shown
+        if (!bitmap.owner.expired() && bitmap.version == label.getDrawVersion() &&
+            bitmap.scaleX == scaleX && bitmap.scaleY == scaleY && bitmap.tint.r == m_tint.r &&
+            bitmap.tint.g == m_tint.g && bitmap.tint.b == m_tint.b) {
+            bitmap.lastUsed = m_frameNumber;
+            return bitmap.surface != nullptr ? &bitmap : nullptr;
+        }
+    }
     const Size& size = label.getContentSize();
     const Color4B& text = label.getTextColor();
     const Color4B& outline = label.getOutlineColor();
@@ -801,6 +906,10 @@ const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
 
     LabelBitmap& bitmap = m_labels[&label];
     bitmap.lastUsed = m_frameNumber;
+    bitmap.version = label.getDrawVersion();
+    bitmap.scaleX = scaleX;
+    bitmap.scaleY = scaleY;
+    bitmap.tint = m_tint;
     if (!bitmap.owner.expired() && bitmap.signature == signature) {
         return bitmap.surface != nullptr ? &bitmap : nullptr;
     }

@@ -71,6 +71,11 @@ private:
         _cairo_surface* surface = nullptr;
         double margin = 0;
         uint64_t lastUsed = 0;
+        // what it was made for, to know it again without building its signature
+        uint64_t version = 0;
+        double scaleX = 0;
+        double scaleY = 0;
+        Color3B tint;
     };
 
     // In device pixels; empty unless x1 > x0 and y1 > y0.
@@ -86,7 +91,9 @@ private:
         Box box;
         uint64_t signature = 0;
         uint64_t seen = 0;
+        uint32_t index = 0;  // its place in drawing order
     };
+    static constexpr uint32_t kNoChange = UINT32_MAX;
     // Full paints every node and notes what it drew; Measure works out what each node
     // would draw and where, painting nothing; Partial paints the nodes over the damage.
     enum class Pass { Full, Measure, Partial };
@@ -102,7 +109,12 @@ private:
         mix(&value, sizeof(value));
     }
     void addDamage(const Box& box);
+    static void copyFrame(_cairo_surface* from, _cairo_surface* to);
+    // Keeps the frame as drawn so far (the nodes before m_captureAt) as the backdrop.
+    void captureBackdrop();
     bool overDamage(const Box& box) const;
+    // Measured this frame and found to show nothing (clipped away, too small).
+    bool shownNothing(const Node& node) const;
     double damageArea() const;
     // Copies the picture, scaled to the pixels it covers, onto the frame; false when the
     // transform asks for the general path.
@@ -149,6 +161,18 @@ private:
     bool m_changed = false;
     bool m_full = false;
     bool m_redrawEverything = false;
+    // Drawing order: the first node that changed this frame (or whose place went to another);
+    // the nodes before it draw what they drew before.
+    uint32_t m_paintIndex = 0;
+    uint32_t m_firstChange = kNoChange;
+    uint32_t m_lastFirstChange = kNoChange;
+    // The frame as the nodes before m_backdropDrawn drew it, while none of them has changed
+    // since: a whole redraw above them starts from a copy of it.
+    _cairo_surface* m_backdrop = nullptr;
+    uint32_t m_backdropDrawn = kNoChange;
+    uint32_t m_skipBelow = 0;
+    bool m_measuredFrame = false;
+    uint32_t m_captureAt = kNoChange;
 };
 
 }  // namespace engine
