@@ -315,6 +315,18 @@ TEST_F(Redraw, AFrameWhereNothingChangedDrawsNothing) {
     m_director->runFrames(1);
     EXPECT_FALSE(m_director->lastFrameChanged());
 
+    // a frame while the app is in the background draws nothing
+    cloud->setPosition(130, 100);
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+    m_director->stopAnimation();
+    cloud->setPosition(140, 100);
+    m_director->mainLoop();
+    EXPECT_FALSE(m_director->lastFrameChanged());
+    m_director->startAnimation();
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+
     // a new view size draws it all again
     m_director->getOpenGLView()->setFrameSize(480, 320);
     m_director->runFrames(1);

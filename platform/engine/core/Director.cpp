@@ -18,6 +18,7 @@ Director::Director() : m_mainThread(std::this_thread::get_id()) {}
 void Director::mainLoop() {
     if (!m_animating) {
         runHandedOverWork();
+        m_lastFrameChanged = false;  // nothing was drawn
         return;
     }
     const auto dt = static_cast<float>(m_animationInterval);
