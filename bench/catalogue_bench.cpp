@@ -110,12 +110,17 @@ double msSince(Clock::time_point start) {
 // One pass of the update scene until the card game home runs; its milliseconds, or -1.
 double updatePass() {
     auto* director = engine::Director::getInstance();
-    engine::Scene* before = director->getRunningScene();
     const auto start = Clock::now();
     director->runWithScene(WumbleUpdateScene::create());
     const auto deadline = start + std::chrono::seconds(120);
-    while (director->getRunningScene() == before ||
-           dynamic_cast<WumbleMainScene*>(director->getRunningScene()) == nullptr) {
+    // the home that follows may take the old home's memory: the update scene must have run
+    bool updating = false;
+    for (;;) {
+        engine::Scene* running = director->getRunningScene();
+        updating = updating || dynamic_cast<WumbleUpdateScene*>(running) != nullptr;
+        if (updating && dynamic_cast<WumbleMainScene*>(running) != nullptr) {
+            break;
+        }
         if (Clock::now() > deadline) {
             return -1;
         }

@@ -160,12 +160,18 @@ void SimulatorWindow::draw() {
     // the app turned the phone: its view's frame changed sides, the screen is scaled anew
     // and a page shown over it placed again
     const engine::Size frame = view->getFrameSize();
+    bool resized = false;
     if (frame.width != m_window->frameSize().width || frame.height != m_window->frameSize().height) {
         m_window->setFrameSize(frame);
         replacePages(scene);
+        resized = true;
     }
     m_renderer->drawFrame(*scene, *view);
-    m_window->showFrame(m_renderer->frameSurface());
+    // a frame that changed nothing is not shown again: GTK then has nothing to paint
+    if (resized || m_renderer->lastFrameChanged() || !m_frameShown) {
+        m_window->showFrame(m_renderer->frameSurface());
+        m_frameShown = true;
+    }
 }
 
 bool SimulatorWindow::turn() {
@@ -187,7 +193,12 @@ bool SimulatorWindow::turn() {
         m_lastDrawn = now;
         draw();
         m_panel->showPlaying(m_audio->playing());
-        m_panel->showReader(m_host->isReaderConnected());
+        // the panel's label is set only when it changes, which spares GTK a layout a turn
+        const bool reader = m_host->isReaderConnected();
+        if (m_readerShown != (reader ? 1 : 0)) {
+            m_readerShown = reader ? 1 : 0;
+            m_panel->showReader(reader);
+        }
     }
     return !m_closed;
 }

@@ -66,4 +66,6 @@ private:
     std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
     double m_lastDrawn = -1;
     bool m_closed = false;
+    bool m_frameShown = false;
+    int m_readerShown = -1;  // the reader's state the panel shows; -1 before the first
 };

@@ -18,6 +18,7 @@ Director::Director() : m_mainThread(std::this_thread::get_id()) {}
 void Director::mainLoop() {
     if (!m_animating) {
         runHandedOverWork();
+        m_lastFrameChanged = false;  // nothing was drawn
         return;
     }
     const auto dt = static_cast<float>(m_animationInterval);
@@ -172,8 +173,10 @@ void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
 }
 
 void Director::drawFrame() {
+    m_lastFrameChanged = false;
     if (m_renderer != nullptr && m_runningScene != nullptr && m_openGLView != nullptr) {
         m_renderer->drawFrame(*m_runningScene, *m_openGLView);
+        m_lastFrameChanged = m_renderer->lastFrameChanged();
     }
 }
 

@@ -95,6 +95,10 @@ public:
     // Writes the last frame drawn as a PNG file, drawing one first when none was. False
     // without a renderer, a view or a running scene, or when the file cannot be written.
     bool snapshot(const std::string& pngPath);
+    // Whether the last frame drawn changed what the screen shows: false when nothing of the
+    // running scene changed (nothing was drawn), and when no frame was drawn; a window or
+    // the phone's glue presents a frame only when this answers true.
+    bool lastFrameChanged() const { return m_lastFrameChanged; }
 
     // Ends the run at once: touches are cancelled, the scenes leave and are
     // released, every action stops and the view goes. The director can run again.
@@ -120,6 +124,7 @@ private:
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     std::unique_ptr<Renderer> m_renderer;
+    bool m_lastFrameChanged = false;
 };
 
 }  // namespace engine

@@ -11,10 +11,12 @@ DrawNode* DrawNode::create(float lineWidth) {
 }
 
 void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    markDrawChanged();
     m_shapes.push_back({Shape::Kind::SolidRect, origin, destination, 0, color});
 }
 
 void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    markDrawChanged();
     m_shapes.push_back({Shape::Kind::Rect, origin, destination, m_lineWidth, color});
 }
 
@@ -23,10 +25,12 @@ void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color) 
 }
 
 void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color, float width) {
+    markDrawChanged();
     m_shapes.push_back({Shape::Kind::Line, from, to, width, color});
 }
 
 void DrawNode::drawDot(const Vec2& centre, float radius, const Color4F& color) {
+    markDrawChanged();
     m_shapes.push_back({Shape::Kind::Dot, centre, centre, radius, color});
 }
 

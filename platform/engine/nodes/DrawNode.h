@@ -22,7 +22,7 @@ public:
     // `lineWidth` is the width of lines added without one.
     static DrawNode* create(float lineWidth = 1);
 
-    void setLineWidth(float width) { m_lineWidth = width; }
+    void setLineWidth(float width) { m_lineWidth = width; }  // for shapes added later
     float getLineWidth() const { return m_lineWidth; }
 
     // A rectangle between two corners, filled.
@@ -32,7 +32,10 @@ public:
     void drawLine(const Vec2& from, const Vec2& to, const Color4F& color);
     void drawLine(const Vec2& from, const Vec2& to, const Color4F& color, float width);
     void drawDot(const Vec2& centre, float radius, const Color4F& color);
-    void clear() { m_shapes.clear(); }
+    void clear() {
+        m_shapes.clear();
+        markDrawChanged();
+    }
 
     const std::vector<Shape>& getShapes() const { return m_shapes; }
 

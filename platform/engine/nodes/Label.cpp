@@ -122,6 +122,7 @@ float Label::getLineHeight() const {
 }
 
 void Label::relayout() {
+    markDrawChanged();
     if (m_face == nullptr) {
         m_layout = TextLayout();
         setContentSize(m_dimensions);

@@ -57,7 +57,10 @@ public:
     TextVAlignment getVerticalAlignment() const { return m_vertical; }
 
     // The colour of the letters (white until set); the node's tint multiplies it.
-    void setTextColor(const Color4B& color) { m_textColor = color; }
+    void setTextColor(const Color4B& color) {
+        m_textColor = color;
+        markDrawChanged();
+    }
     const Color4B& getTextColor() const { return m_textColor; }
     // An outline around every letter, `width` pixels wide; a width of 0 or less removes it.
     void enableOutline(const Color4B& color, int width = 1);

@@ -77,6 +77,7 @@ void Node::addChild(Node* child, int localZOrder) {
     child->m_parent = this;
     child->m_localZOrder = localZOrder;
     insertChild(child);
+    child->stampDrawMark();
     if (m_running) {
         child->onEnter();
     }
@@ -109,6 +110,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
         return;
     }
     m_children.erase(it);
+    markDrawChanged();
     if (child->m_running) {
         child->onExit();
     }
@@ -155,6 +157,8 @@ Node* Node::getChildByName(const std::string& name) const {
 
 void Node::setLocalZOrder(int localZOrder) {
     m_localZOrder = localZOrder;
+    // its place among overlapping siblings is nothing the renderer can compare
+    stampDrawMark();
     if (m_parent == nullptr) {
         return;
     }
@@ -164,8 +168,53 @@ void Node::setLocalZOrder(int localZOrder) {
 }
 
 void Node::setScale(float scaleX, float scaleY) {
-    m_scaleX = scaleX;
-    m_scaleY = scaleY;
+    if (m_scaleX != scaleX || m_scaleY != scaleY) {
+        m_scaleX = scaleX;
+        m_scaleY = scaleY;
+        markDrawChanged();
+    }
+}
+
+void Node::setPosition(const Vec2& position) {
+    if (m_position.x != position.x || m_position.y != position.y) {
+        m_position = position;
+        markDrawChanged();
+    }
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    if (m_anchorPoint.x != anchor.x || m_anchorPoint.y != anchor.y) {
+        m_anchorPoint = anchor;
+        markDrawChanged();
+    }
+}
+
+void Node::setContentSize(const Size& size) {
+    if (m_contentSize.width != size.width || m_contentSize.height != size.height) {
+        m_contentSize = size;
+        markDrawChanged();
+    }
+}
+
+void Node::setVisible(bool visible) {
+    if (m_visible != visible) {
+        m_visible = visible;
+        markDrawChanged();
+    }
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    if (m_opacity != opacity) {
+        m_opacity = opacity;
+        markDrawChanged();
+    }
+}
+
+void Node::setColor(const Color3B& color) {
+    if (m_color.r != color.r || m_color.g != color.g || m_color.b != color.b) {
+        m_color = color;
+        markDrawChanged();
+    }
 }
 
 Vec2 Node::toParentSpace(const Vec2& localPoint) const {
@@ -215,6 +264,7 @@ Rect Node::getWorldBoundingBox() const {
 
 void Node::onEnter() {
     m_running = true;
+    markDrawChanged();
     Director::getInstance()->getActionManager()->resumeTarget(this);
     HeldNodes children(m_children);
     for (Node* child : children.nodes()) {
@@ -234,6 +284,7 @@ void Node::onExit() {
         }
     }
     Director::getInstance()->getActionManager()->pauseTarget(this);
+    markDrawChanged();
     m_running = false;
 }
 
@@ -316,7 +367,10 @@ void Node::removeTouchListener(TouchListener* listener) {
 }
 
 void Node::setProgramState(ProgramState* state) {
-    setRetained(m_programState, state);
+    if (state != m_programState) {
+        setRetained(m_programState, state);
+        markDrawChanged();
+    }
 }
 
 void Node::draw(Renderer&) {}

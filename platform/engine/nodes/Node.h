@@ -1,6 +1,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,35 +56,35 @@ public:
     void setLocalZOrder(int localZOrder);
     int getLocalZOrder() const { return m_localZOrder; }
 
-    void setPosition(const Vec2& position) { m_position = position; }
-    void setPosition(float x, float y) { m_position = Vec2(x, y); }
+    void setPosition(const Vec2& position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }
 
-    void setAnchorPoint(const Vec2& anchor) { m_anchorPoint = anchor; }
+    void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return m_anchorPoint; }
-    virtual void setContentSize(const Size& size) { m_contentSize = size; }
+    virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return m_contentSize; }
 
-    void setScale(float scale) { m_scaleX = m_scaleY = scale; }
+    void setScale(float scale) { setScale(scale, scale); }
     void setScale(float scaleX, float scaleY);
-    void setScaleX(float scaleX) { m_scaleX = scaleX; }
-    void setScaleY(float scaleY) { m_scaleY = scaleY; }
+    void setScaleX(float scaleX) { setScale(scaleX, m_scaleY); }
+    void setScaleY(float scaleY) { setScale(m_scaleX, scaleY); }
     // the horizontal scale; both are the same unless set apart
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
 
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
 
     // 0 (transparent) to 255. A node is drawn with its own opacity times its
     // parent's as drawn, so fading a parent fades what it holds.
-    void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return m_opacity; }
     // The tint multiplied into what the node draws; white leaves it as it is.
-    void setColor(const Color3B& color) { m_color = color; }
+    void setColor(const Color3B& color);
     const Color3B& getColor() const { return m_color; }
 
     // The drawing effect of the node's pictures; none by default. The node keeps it.
@@ -95,6 +96,15 @@ public:
     virtual void draw(Renderer& renderer);
     // Children show only inside the node's content rectangle (scroll views, text fields).
     virtual bool isClippingToBounds() const { return false; }
+
+    // What the renderer needs to redraw only what changed. Every change that can alter
+    // what a node shows counts one more in `getDrawChangeCount`. A change the renderer
+    // cannot see by comparing what a node draws (its place among its siblings, a node new
+    // to the tree) also stamps the node with the count it reached.
+    static uint64_t getDrawChangeCount() { return s_drawChanges; }
+    uint64_t getDrawMark() const { return m_drawMark; }
+    // Counts the node's own changes: equal twice, nothing of the node itself changed between.
+    uint64_t getDrawVersion() const { return m_drawVersion; }
 
     // Between local space (0,0 at the bottom left of the content) and the space of
     // the scene at the root of the tree.
@@ -135,6 +145,15 @@ public:
 
 protected:
     Node() = default;
+    // Called by every setter that changes what the node shows; cheap, no allocation.
+    void markDrawChanged() {
+        ++s_drawChanges;
+        ++m_drawVersion;
+    }
+    void stampDrawMark() {
+        m_drawMark = ++s_drawChanges;
+        ++m_drawVersion;
+    }
 
 private:
     void insertChild(Node* child);
@@ -156,6 +175,9 @@ private:
     uint8_t m_opacity = 255;
     Color3B m_color;
     ProgramState* m_programState = nullptr;
+    uint64_t m_drawMark = 0;
+    uint64_t m_drawVersion = 0;
+    static inline uint64_t s_drawChanges = 0;
 };
 
 }  // namespace engine

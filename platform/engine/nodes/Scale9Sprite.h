@@ -20,7 +20,10 @@ public:
     void setPreferredSize(const Size& size) { setContentSize(size); }
 
     // The centre part of the picture, in its pixels from the top left.
-    void setCapInsets(const Rect& capInsets) { m_capInsets = capInsets; }
+    void setCapInsets(const Rect& capInsets) {
+        m_capInsets = capInsets;
+        markDrawChanged();
+    }
     // The insets given, or the middle third of the picture.
     Rect getCapInsets() const;
 

@@ -98,6 +98,7 @@ void Sprite::setTexture(Texture2D* texture) {
         m_spriteFrame = nullptr;
     }
     setOwnTexture(texture);
+    markDrawChanged();
     m_filePath = texture != nullptr ? texture->getPath() : std::string();
     setContentSize(texture != nullptr
                        ? Director::getInstance()->pointsFromPixels(texture->getContentSize())
@@ -130,6 +131,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     }
     m_spriteFrame = frame;
     setOwnTexture(nullptr);
+    markDrawChanged();
     m_filePath.clear();
 }
 

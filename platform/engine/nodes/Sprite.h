@@ -50,8 +50,14 @@ public:
     const std::string& getFilePath() const { return m_filePath; }
 
     // Mirrors the picture about its vertical (x) or horizontal (y) centre line.
-    void setFlippedX(bool flipped) { m_flippedX = flipped; }
-    void setFlippedY(bool flipped) { m_flippedY = flipped; }
+    void setFlippedX(bool flipped) {
+        m_flippedX = flipped;
+        markDrawChanged();
+    }
+    void setFlippedY(bool flipped) {
+        m_flippedY = flipped;
+        markDrawChanged();
+    }
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
 

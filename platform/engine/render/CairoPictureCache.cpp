@@ -65,6 +65,10 @@ struct CairoPictureCache::Texture {
 CairoPictureCache::CairoPictureCache() = default;
 
 CairoPictureCache::~CairoPictureCache() {
+    for (auto& [key, slices] : m_nineSlices) {
+        cairo_surface_destroy(slices.surface);
+        cairo_surface_destroy(std::get<0>(key));
+    }
     for (auto& [key, scaled] : m_scaled) {
         cairo_surface_destroy(scaled.surface);
         cairo_surface_destroy(std::get<0>(key));
@@ -81,6 +85,15 @@ void CairoPictureCache::startFrame() {
             cairo_surface_destroy(it->second.surface);
             cairo_surface_destroy(std::get<0>(it->first));
             it = m_scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_nineSlices.begin(); it != m_nineSlices.end();) {
+        if (it->second.lastUsed + 1 < m_frame) {
+            cairo_surface_destroy(it->second.surface);
+            cairo_surface_destroy(std::get<0>(it->first));
+            it = m_nineSlices.erase(it);
         } else {
             ++it;
         }
@@ -230,6 +243,84 @@ cairo_surface_t* CairoPictureCache::scaled(cairo_surface_t* picture, int width, 
     cairo_destroy(copy);
     cairo_surface_reference(picture);  // the key's picture stays while its copy does
     m_scaled.emplace(key, Scaled{made, m_frame});
+    return made;
+}
+
+cairo_surface_t* CairoPictureCache::nineSlice(cairo_surface_t* picture, const double sourceX[4],
+                                              const double sourceY[4], const double destX[4],
+                                              const double destY[4], int width, int height,
+                                              bool mirrorX, bool mirrorY) {
+    std::array<int64_t, 8> cuts{};
+    for (int i = 0; i < 2; ++i) {
+        cuts[i] = std::llround(sourceX[i + 1] * 256);
+        cuts[2 + i] = std::llround(sourceY[i + 1] * 256);
+        cuts[4 + i] = std::llround(destX[i + 1] * 256);
+        cuts[6 + i] = std::llround(destY[i + 1] * 256);
+    }
+    const NineSliceKey key{picture, width, height, mirrorX, mirrorY, cuts};
+    auto found = m_nineSlices.find(key);
+    if (found != m_nineSlices.end()) {
+        found->second.lastUsed = m_frame;
+        return found->second.surface;
+    }
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made);
+        return nullptr;  // the caller draws the patches itself
+    }
+    cairo_t* copy = cairo_create(made);
+    if (mirrorX) {
+        cairo_translate(copy, width, 0);
+        cairo_scale(copy, -1, 1);
+    }
+    if (mirrorY) {
+        cairo_translate(copy, 0, height);
+        cairo_scale(copy, 1, -1);
+    }
+    // each patch samples only its own pixels, so a stretched centre takes no colour of its
+    // caps; hard edges on whole pixels, as a GPU draws its quads
+    cairo_set_antialias(copy, CAIRO_ANTIALIAS_NONE);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const double x0 = sourceX[column];
+            const double x1 = sourceX[column + 1];
+            const double y0 = sourceY[row];
+            const double y1 = sourceY[row + 1];
+            const double dx0 = destX[column];
+            const double dx1 = destX[column + 1];
+            const double dy0 = destY[row];
+            const double dy1 = destY[row + 1];
+            if (x1 - x0 <= 0 || y1 - y0 <= 0 || dx1 - dx0 <= 0 || dy1 - dy0 <= 0) {
+                continue;
+            }
+            cairo_surface_t* patch =
+                cairo_surface_create_for_rectangle(picture, x0, y0, x1 - x0, y1 - y0);
+            if (cairo_surface_status(patch) == CAIRO_STATUS_SUCCESS) {
+                const double scaleX = (dx1 - dx0) / (x1 - x0);
+                const double scaleY = (dy1 - dy0) / (y1 - y0);
+                cairo_save(copy);
+                cairo_translate(copy, dx0, dy0);
+                cairo_scale(copy, scaleX, scaleY);
+                cairo_set_source_surface(copy, patch, 0, 0);
+                cairo_pattern_set_extend(cairo_get_source(copy), CAIRO_EXTEND_PAD);
+                const bool oneToOne = scaleX == 1 && scaleY == 1 && dx0 == std::floor(dx0) &&
+                                      dy0 == std::floor(dy0);
+                cairo_pattern_set_filter(cairo_get_source(copy),
+                                         oneToOne ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
+                cairo_rectangle(copy, 0, 0, x1 - x0, y1 - y0);
+                cairo_fill(copy);
+                cairo_restore(copy);
+            }
+            cairo_surface_destroy(patch);
+        }
+    }
+    cairo_destroy(copy);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made);
+        return nullptr;
+    }
+    cairo_surface_reference(picture);  // the key's picture stays while its copy does
+    m_nineSlices.emplace(key, Scaled{made, m_frame});
     return made;
 }
 

@@ -1,6 +1,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +38,14 @@ public:
     // Null when cairo cannot make it.
     _cairo_surface* scaled(_cairo_surface* picture, int width, int height, bool mirrorX,
                            bool mirrorY);
+    // The picture cut in nine and drawn once at width x height pixels: the source cuts
+    // `sourceX`/`sourceY` (picture pixels) land on `destX`/`destY` (pixels of the copy,
+    // 0 to width and 0 to height), mirrored when asked; owned by the cache, dropped like
+    // the scaled copies. Null when cairo cannot make it.
+    _cairo_surface* nineSlice(_cairo_surface* picture, const double sourceX[4],
+                              const double sourceY[4], const double destX[4],
+                              const double destY[4], int width, int height, bool mirrorX,
+                              bool mirrorY);
 
 private:
     struct Texture;
@@ -46,6 +55,8 @@ private:
     };
     using PictureKey = std::tuple<const Image*, int, int, int, int, bool, uint32_t>;
     using ScaledKey = std::tuple<_cairo_surface*, int, int, bool, bool>;
+    // the picture, then its cuts and where they land, in 1/256 pixels
+    using NineSliceKey = std::tuple<_cairo_surface*, int, int, bool, bool, std::array<int64_t, 8>>;
 
     _cairo_surface* textureSurface(const std::shared_ptr<const Image>& image);
 
@@ -53,6 +64,7 @@ private:
     std::map<const Image*, std::unique_ptr<Texture>> m_textures;
     std::map<PictureKey, _cairo_surface*> m_pictures;
     std::map<ScaledKey, Scaled> m_scaled;
+    std::map<NineSliceKey, Scaled> m_nineSlices;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/GLView.h"
@@ -164,6 +165,9 @@ CairoRenderer::~CairoRenderer() {
     if (m_frame != nullptr) {
         cairo_surface_destroy(m_frame);
     }
+    if (m_backdrop != nullptr) {
+        cairo_surface_destroy(m_backdrop);
+    }
     for (auto& [path, face] : m_fonts) {
         cairo_font_face_destroy(face);
     }
@@ -174,6 +178,7 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
     const Size frame = view.getFrameSize();
     const int width = std::max(1, static_cast<int>(std::lround(frame.width)));
     const int height = std::max(1, static_cast<int>(std::lround(frame.height)));
+    bool whole = m_redrawEverything || &scene != m_lastScene;
     if (m_frame == nullptr || cairo_image_surface_get_width(m_frame) != width ||
         cairo_image_surface_get_height(m_frame) != height) {
         if (m_cairo != nullptr) {
@@ -184,40 +189,141 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
         }
         m_frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         m_cairo = cairo_create(m_frame);
+        whole = true;
     } else if (cairo_status(m_cairo) != CAIRO_STATUS_SUCCESS) {
         // whatever slipped past the checks below spoils one frame, not every later one
         cairo_destroy(m_cairo);
         m_cairo = cairo_create(m_frame);
+        whole = true;
     }
+    const Size design = view.getDesignResolutionSize();
+    if (design.width != m_designSize.width || design.height != m_designSize.height ||
+        view.getScaleX() != m_scaleX || view.getScaleY() != m_scaleY) {
+        whole = true;
+    }
+    const uint64_t changes = Node::getDrawChangeCount();
+    if (!whole && changes == m_lastChanges) {
+        // nothing of the scene changed: the frame stands as it is
+        m_changed = false;
+        m_full = false;
+        m_redrawn.clear();
+        return;
+    }
+    m_previousChanges = m_lastChanges;
+    m_lastChanges = changes;
+    m_lastScene = &scene;
     m_pictures.startFrame();
     ++m_frameNumber;
     dropUnusedLabels();
     m_frameSize = Size(static_cast<float>(width), static_cast<float>(height));
-    m_designSize = view.getDesignResolutionSize();
+    m_designSize = design;
     m_scaleX = view.getScaleX();
     m_scaleY = view.getScaleY();
 
+    m_damage.clear();
+    m_redrawn.clear();
+    m_firstChange = kNoChange;
+    m_measuredFrame = !whole;
+    m_skipBelow = 0;
+    m_captureAt = kNoChange;
+    if (whole) {
+        m_backdropDrawn = kNoChange;  // what lay under the changes is no more
+        m_lastFirstChange = kNoChange;
+    } else {
+        paint(scene, Pass::Measure);
+        const double frameArea = static_cast<double>(width) * height;
+        const double area = damageArea();
+        // a redraw of most of the frame costs more clipped than whole
+        whole = area > 0.6 * frameArea;
+        if (m_firstChange < m_backdropDrawn) {
+            m_backdropDrawn = kNoChange;  // something it holds changed
+        }
+        if (m_backdropDrawn != kNoChange) {
+            m_skipBelow = m_backdropDrawn;
+        } else if (m_firstChange == m_lastFirstChange && m_firstChange > 0 &&
+                   m_firstChange != kNoChange && area > 0.25 * frameArea) {
+            // the same nodes changed again over much of the frame (a list scrolling): one
+            // whole frame keeps what lies under them for the next frames
+            whole = true;
+            m_captureAt = m_firstChange;
+        }
+        m_lastFirstChange = m_firstChange;
+    }
+    if (whole) {
+        paint(scene, Pass::Full);
+        m_redrawn.push_back({0, 0, width, height});
+    } else if (!m_damage.empty()) {
+        paint(scene, Pass::Partial);
+        for (const Box& box : m_damage) {
+            m_redrawn.push_back({static_cast<int>(box.x0), static_cast<int>(box.y0),
+                                 static_cast<int>(box.x1 - box.x0),
+                                 static_cast<int>(box.y1 - box.y0)});
+        }
+    }
+    m_full = whole;
+    m_changed = !m_redrawn.empty();
+}
+
+void CairoRenderer::paint(Node& scene, Pass pass) {
+    m_pass = pass;
     cairo_t* cairo = m_cairo;
     cairo_identity_matrix(cairo);
     cairo_reset_clip(cairo);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cairo, 0, 0, 0);
-    cairo_paint(cairo);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+    m_paintIndex = 0;
+    if (pass == Pass::Full && m_skipBelow > 0) {
+        copyFrame(m_backdrop, m_frame);
+    } else if (pass != Pass::Measure) {
+        if (pass == Pass::Partial) {
+            for (const Box& box : m_damage) {
+                cairo_rectangle(cairo, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            }
+            cairo_clip(cairo);
+        }
+        cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+        if (m_skipBelow > 0) {
+            // what lies under the changes, as it was
+            cairo_set_source_surface(cairo, m_backdrop, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_FAST);
+        } else {
+            cairo_set_source_rgb(cairo, 0, 0, 0);
+        }
+        cairo_paint(cairo);
+        cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+    }
     // design points, y up, the design area's centre on the frame's centre
     cairo_translate(cairo, m_frameSize.width / 2.0, m_frameSize.height / 2.0);
     cairo_scale(cairo, m_scaleX, -m_scaleY);
     cairo_translate(cairo, -m_designSize.width / 2.0, -m_designSize.height / 2.0);
-    visit(scene, 1.0);
+    visit(scene, 1.0, Box{0, 0, m_frameSize.width, m_frameSize.height});
+    if (pass == Pass::Full && m_captureAt != kNoChange) {
+        captureBackdrop();  // nothing was drawn above the changes
+    }
+    if (pass != Pass::Partial) {
+        // what was drawn before and is gone now (removed, hidden, faded out) leaves damage
+        for (auto it = m_drawn.begin(); it != m_drawn.end();) {
+            if (it->second.seen != m_frameNumber) {
+                if (pass == Pass::Measure) {
+                    addDamage(it->second.box);
+                    m_firstChange = std::min(m_firstChange, it->second.index);
+                }
+                it = m_drawn.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS) {
         log(LogPriority::Error, "engine",
             std::string("CairoRenderer: the frame was cut short: ") +
                 cairo_status_to_string(cairo_status(cairo)));
     }
-    cairo_surface_flush(m_frame);
+    cairo_reset_clip(cairo);
+    if (pass != Pass::Measure) {
+        cairo_surface_flush(m_frame);
+    }
 }
 
-void CairoRenderer::visit(Node& node, double parentOpacity) {
+void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentClip) {
     if (!node.isVisible()) {
         return;
     }
@@ -238,23 +344,224 @@ void CairoRenderer::visit(Node& node, double parentOpacity) {
     }
     cairo_save(cairo);
     cairo_set_matrix(cairo, &m);
+    Box clip = parentClip;
     if (node.isClippingToBounds()) {
-        cairo_rectangle(cairo, 0, 0, size.width, size.height);
-        cairo_clip(cairo);
+        if (m_pass != Pass::Measure) {
+            cairo_rectangle(cairo, 0, 0, size.width, size.height);
+            cairo_clip(cairo);
+        }
+        // nodes are never turned: the clip is a rectangle of the frame
+        double x0 = 0;
+        double y0 = 0;
+        double x1 = size.width;
+        double y1 = size.height;
+        cairo_user_to_device(cairo, &x0, &y0);
+        cairo_user_to_device(cairo, &x1, &y1);
+        clip.x0 = std::max(clip.x0, std::min(x0, x1));
+        clip.x1 = std::min(clip.x1, std::max(x0, x1));
+        clip.y0 = std::max(clip.y0, std::min(y0, y1));
+        clip.y1 = std::min(clip.y1, std::max(y0, y1));
     }
     // below the node come its children of negative z order, then the node, then the rest
     const std::vector<Node*>& children = node.getChildren();
     size_t next = 0;
     for (; next < children.size() && children[next]->getLocalZOrder() < 0; ++next) {
-        visit(*children[next], opacity);
+        visit(*children[next], opacity, clip);
     }
     m_opacity = opacity;
     m_tint = node.getColor();
-    node.draw(*this);
+    m_clip = clip;
+    const uint32_t index = m_paintIndex++;
+    if (m_pass == Pass::Full && index == m_captureAt) {
+        captureBackdrop();
+    }
+    if (m_pass == Pass::Partial) {
+        const auto drawn = m_drawn.find(&node);
+        if (index >= m_skipBelow && drawn != m_drawn.end() && overDamage(drawn->second.box)) {
+            node.draw(*this);
+        }
+    } else if (m_pass == Pass::Full && m_measuredFrame &&
+               (index < m_skipBelow || shownNothing(node))) {
+        // in the backdrop, or nothing of it shows: its record as the measure left it
+    } else {
+        m_nodeBox = Box();
+        m_nodeSignature = 1469598103934665603ull;
+        mix(m);
+        mix(opacity);
+        mix(m_tint);
+        mix(clip);
+        node.draw(*this);
+        const bool marked = node.getDrawMark() > m_previousChanges;
+        auto [drawn, fresh] = m_drawn.try_emplace(&node);
+        Drawn& last = drawn->second;
+        if (m_pass == Pass::Measure) {
+            const bool same = !fresh && !marked && last.signature == m_nodeSignature &&
+                              last.box.x0 == m_nodeBox.x0 && last.box.y0 == m_nodeBox.y0 &&
+                              last.box.x1 == m_nodeBox.x1 && last.box.y1 == m_nodeBox.y1;
+            if (!same) {
+                if (!fresh) {
+                    addDamage(last.box);
+                    m_firstChange = std::min(m_firstChange, last.index);
+                }
+                addDamage(m_nodeBox);
+                m_firstChange = std::min(m_firstChange, index);
+            }
+        }
+        last.box = m_nodeBox;
+        last.signature = m_nodeSignature;
+        last.seen = m_frameNumber;
+        last.index = index;
+    }
     for (; next < children.size(); ++next) {
-        visit(*children[next], opacity);
+        visit(*children[next], opacity, clip);
     }
     cairo_restore(cairo);
+}
+
+void CairoRenderer::copyFrame(cairo_surface_t* from, cairo_surface_t* to) {
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(from)) *
+                         static_cast<size_t>(cairo_image_surface_get_height(from));
+    std::memcpy(cairo_image_surface_get_data(to), cairo_image_surface_get_data(from), bytes);
+    cairo_surface_mark_dirty(to);
+}
+
+void CairoRenderer::captureBackdrop() {
+    const int width = cairo_image_surface_get_width(m_frame);
+    const int height = cairo_image_surface_get_height(m_frame);
+    if (m_backdrop == nullptr || cairo_image_surface_get_width(m_backdrop) != width ||
+        cairo_image_surface_get_height(m_backdrop) != height) {
+        if (m_backdrop != nullptr) {
+            cairo_surface_destroy(m_backdrop);
+        }
+        m_backdrop = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (!made(m_backdrop) ||
+            cairo_image_surface_get_stride(m_backdrop) != cairo_image_surface_get_stride(m_frame)) {
+            cairo_surface_destroy(m_backdrop);
+            m_backdrop = nullptr;
+            m_captureAt = kNoChange;
+            return;
+        }
+    }
+    copyFrame(m_frame, m_backdrop);
+    m_backdropDrawn = m_captureAt;
+    m_captureAt = kNoChange;
+}
+
+void CairoRenderer::mix(const void* bytes, size_t count) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    uint64_t h = m_nodeSignature;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < count; ++i) {
+        h = (h ^ p[i]) * 1099511628211ull;
+    }
+    m_nodeSignature = h;
+}
+
+void CairoRenderer::noteRectangle(double x, double y, double width, double height,
+                                  double margin) {
+    double xs[4] = {x, x + width, x, x + width};
+    double ys[4] = {y, y, y + height, y + height};
+    Box box{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(m_cairo, &xs[i], &ys[i]);
+        box.x0 = std::min(box.x0, xs[i]);
+        box.y0 = std::min(box.y0, ys[i]);
+        box.x1 = std::max(box.x1, xs[i]);
+        box.y1 = std::max(box.y1, ys[i]);
+    }
+    box.x0 -= margin;
+    box.y0 -= margin;
+    box.x1 += margin;
+    box.y1 += margin;
+    noteDeviceBox(box);
+}
+
+void CairoRenderer::noteDeviceBox(Box box) {
+    if (!finite(box.x0) || !finite(box.y0) || !finite(box.x1) || !finite(box.y1)) {
+        box = m_clip;  // nothing sure of where it lands: all it may reach
+    }
+    // whole pixels, and only what the clip lets show
+    box.x0 = std::max(std::floor(box.x0), std::floor(m_clip.x0));
+    box.y0 = std::max(std::floor(box.y0), std::floor(m_clip.y0));
+    box.x1 = std::min(std::ceil(box.x1), std::ceil(m_clip.x1));
+    box.y1 = std::min(std::ceil(box.y1), std::ceil(m_clip.y1));
+    if (box.empty()) {
+        return;
+    }
+    if (m_nodeBox.empty()) {
+        m_nodeBox = box;
+        return;
+    }
+    m_nodeBox.x0 = std::min(m_nodeBox.x0, box.x0);
+    m_nodeBox.y0 = std::min(m_nodeBox.y0, box.y0);
+    m_nodeBox.x1 = std::max(m_nodeBox.x1, box.x1);
+    m_nodeBox.y1 = std::max(m_nodeBox.y1, box.y1);
+}
+
+void CairoRenderer::addDamage(const Box& box) {
+    if (box.empty()) {
+        return;
+    }
+    Box merged = box;
+    // overlapping or touching parts become one, so that no pixel is drawn twice
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = m_damage.begin(); it != m_damage.end(); ++it) {
+            if (it->x0 <= merged.x1 && merged.x0 <= it->x1 && it->y0 <= merged.y1 &&
+                merged.y0 <= it->y1) {
+                merged.x0 = std::min(merged.x0, it->x0);
+                merged.y0 = std::min(merged.y0, it->y0);
+                merged.x1 = std::max(merged.x1, it->x1);
+                merged.y1 = std::max(merged.y1, it->y1);
+                m_damage.erase(it);
+                grew = true;
+                break;
+            }
+        }
+    }
+    m_damage.push_back(merged);
+    constexpr size_t kMostParts = 16;
+    if (m_damage.size() > kMostParts) {
+        Box all = m_damage.front();
+        for (const Box& part : m_damage) {
+            all.x0 = std::min(all.x0, part.x0);
+            all.y0 = std::min(all.y0, part.y0);
+            all.x1 = std::max(all.x1, part.x1);
+            all.y1 = std::max(all.y1, part.y1);
+        }
+        m_damage.assign(1, all);
+    }
+}
+
+bool CairoRenderer::shownNothing(const Node& node) const {
+    const auto drawn = m_drawn.find(&node);
+    return drawn != m_drawn.end() && drawn->second.seen == m_frameNumber &&
+           drawn->second.box.empty();
+}
+
+bool CairoRenderer::overDamage(const Box& box) const {
+    if (box.empty()) {
+        return false;
+    }
+    return std::any_of(m_damage.begin(), m_damage.end(), [&box](const Box& part) {
+        return part.x0 < box.x1 && box.x0 < part.x1 && part.y0 < box.y1 && box.y0 < part.y1;
+    });
+}
+
+double CairoRenderer::damageArea() const {
+    double area = 0;
+    for (const Box& part : m_damage) {
+        area += (part.x1 - part.x0) * (part.y1 - part.y0);
+    }
+    return area;
 }
 
 void CairoRenderer::drawImage(const ImageDraw& image) {
@@ -269,6 +576,20 @@ void CairoRenderer::drawImage(const ImageDraw& image) {
     if (picture == nullptr) {
         return;
     }
+    if (m_pass != Pass::Partial) {
+        mix(picture);
+        mix(image.rect);
+        mix(image.rotated);
+        mix(image.offset);
+        mix(image.originalSize);
+        mix(image.size);
+        mix(image.pixelsPerPoint);
+        mix(image.nineSlice);
+        mix(image.capInsets);
+        mix(image.flippedX);
+        mix(image.flippedY);
+        mix(image.effect);
+    }
     cairo_t* cairo = m_cairo;
     const double width = image.size.width;
     const double height = image.size.height;
@@ -279,7 +600,7 @@ void CairoRenderer::drawImage(const ImageDraw& image) {
         return;  // nothing that shows
     }
     cairo_save(cairo);
-    if (image.effect == ShaderEffect::RoundMask) {
+    if (image.effect == ShaderEffect::RoundMask && m_pass != Pass::Measure) {
         cairo_save(cairo);
         cairo_translate(cairo, width / 2, height / 2);
         cairo_scale(cairo, width / 2, height / 2);
@@ -306,6 +627,15 @@ void CairoRenderer::drawImage(const ImageDraw& image) {
                   image.pixelsPerPoint, sx, dx);
         sliceAxis(image.capInsets.origin.y, image.capInsets.size.height, ph, height,
                   image.pixelsPerPoint, sy, dy);
+        if (drawNineSlice(picture, sx, sy, dx, dy, width, height)) {
+            cairo_restore(cairo);
+            return;
+        }
+        noteRectangle(0, 0, width, height, 1);
+        if (m_pass == Pass::Measure) {
+            cairo_restore(cairo);
+            return;
+        }
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 drawPatch(cairo, picture, sx[column], sy[row], sx[column + 1], sy[row + 1],
@@ -332,10 +662,59 @@ void CairoRenderer::drawImage(const ImageDraw& image) {
             // crisp edges: the rectangle cuts, the edge pixels do not fade into nothing
             cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
             cairo_pattern_set_filter(cairo_get_source(cairo), filterFor(cairo));
-            fillRectangle(cairo, 0, 0, pw, ph, m_opacity);
+            noteRectangle(0, 0, pw, ph, 1);
+            if (m_pass != Pass::Measure) {
+                fillRectangle(cairo, 0, 0, pw, ph, m_opacity);
+            }
         }
     }
     cairo_restore(cairo);
+}
+
+bool CairoRenderer::drawNineSlice(cairo_surface_t* picture, const double sourceX[4],
+                                  const double sourceY[4], const double destX[4],
+                                  const double destY[4], double width, double height) {
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cairo, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return false;
+    }
+    const double wide = width * std::fabs(m.xx);
+    const double high = height * std::fabs(m.yy);
+    if (!(wide < kMaxSurfaceSide) || !(high < kMaxSurfaceSide) ||
+        wide * high > 2.0 * m_frameSize.width * m_frameSize.height) {
+        return false;
+    }
+    const long w = std::lround(wide);
+    const long h = std::lround(high);
+    if (w <= 0 || h <= 0) {
+        return true;  // too small to show
+    }
+    // drawn once at the pixel size it shows at, then copied while nothing changes
+    double pixelX[4];
+    double pixelY[4];
+    for (int i = 0; i < 4; ++i) {
+        pixelX[i] = destX[i] * static_cast<double>(w) / width;
+        pixelY[i] = destY[i] * static_cast<double>(h) / height;
+    }
+    cairo_surface_t* slices =
+        m_pictures.nineSlice(picture, sourceX, sourceY, pixelX, pixelY, static_cast<int>(w),
+                             static_cast<int>(h), m.xx < 0, m.yy < 0);
+    if (slices == nullptr) {
+        return false;
+    }
+    const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
+    const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
+    noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
+    if (m_pass != Pass::Measure) {
+        cairo_save(m_cairo);
+        cairo_identity_matrix(m_cairo);
+        cairo_set_source_surface(m_cairo, slices, x, y);
+        cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
+        fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
+        cairo_restore(m_cairo);
+    }
+    return true;
 }
 
 bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double height) {
@@ -365,6 +744,10 @@ bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double he
     }
     const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
     const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
+    noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
+    if (m_pass == Pass::Measure) {
+        return true;
+    }
     cairo_save(m_cairo);
     cairo_identity_matrix(m_cairo);
     cairo_set_source_surface(m_cairo, copy, x, y);
@@ -426,9 +809,28 @@ void CairoRenderer::drawLabel(const Label& label) {
         // drawn once at the pixel size it shows at, then copied while nothing changes
         bitmap = labelBitmap(label, cairoFace, m.xx, m.yy);
     }
+    if (m_pass != Pass::Partial) {
+        // the bitmap's signature holds all that decides the letters' pixels
+        mix(bitmap);
+        const std::string& text = label.getString();
+        mix(text.data(), text.size());
+        mix(label.getFontFace().get());
+        mix(label.getContentSize());
+        mix(label.getOutlineSize());
+        mix(label.getTextColor());
+        mix(label.getOutlineColor());
+        mix(label.getHorizontalAlignment());
+        mix(label.getVerticalAlignment());
+    }
     if (bitmap != nullptr) {
         const double x = std::round(m.x0) - bitmap->margin;
         const double y = std::round(m.y0) - bitmap->margin;
+        noteDeviceBox({x, y, x + cairo_image_surface_get_width(bitmap->surface),
+                       y + cairo_image_surface_get_height(bitmap->surface)});
+        if (m_pass == Pass::Measure) {
+            cairo_restore(cairo);
+            return;
+        }
         cairo_identity_matrix(cairo);
         cairo_set_source_surface(cairo, bitmap->surface, x, y);
         cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_FAST);
@@ -437,7 +839,13 @@ void CairoRenderer::drawLabel(const Label& label) {
     } else {
         // too large for a picture of its own: the letters go straight onto the frame, which
         // keeps what shows of them
-        setGlyphs(cairo, label, cairoFace, m_tint, m_opacity);
+        const double reach =
+            label.getOutlineSize() + label.getFontFace()->getPixelSize();
+        noteRectangle(-reach, -reach, label.getContentSize().width + 2 * reach,
+                      height + 2 * reach, 2);
+        if (m_pass != Pass::Measure) {
+            setGlyphs(cairo, label, cairoFace, m_tint, m_opacity);
+        }
     }
     cairo_restore(cairo);
 }
@@ -472,6 +880,17 @@ void CairoRenderer::setGlyphs(cairo_t* cairo, const Label& label, cairo_font_fac
 const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
                                                              cairo_font_face_t* face,
                                                              double scaleX, double scaleY) {
+    auto known = m_labels.find(&label);
+    if (known != m_labels.end()) {
+        LabelBitmap& bitmap = known->second;
+        // nothing of the label changed since it was made, nor how it is shown
+        if (!bitmap.owner.expired() && bitmap.version == label.getDrawVersion() &&
+            bitmap.scaleX == scaleX && bitmap.scaleY == scaleY && bitmap.tint.r == m_tint.r &&
+            bitmap.tint.g == m_tint.g && bitmap.tint.b == m_tint.b) {
+            bitmap.lastUsed = m_frameNumber;
+            return bitmap.surface != nullptr ? &bitmap : nullptr;
+        }
+    }
     const Size& size = label.getContentSize();
     const Color4B& text = label.getTextColor();
     const Color4B& outline = label.getOutlineColor();
@@ -487,6 +906,10 @@ const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
 
     LabelBitmap& bitmap = m_labels[&label];
     bitmap.lastUsed = m_frameNumber;
+    bitmap.version = label.getDrawVersion();
+    bitmap.scaleX = scaleX;
+    bitmap.scaleY = scaleY;
+    bitmap.tint = m_tint;
     if (!bitmap.owner.expired() && bitmap.signature == signature) {
         return bitmap.surface != nullptr ? &bitmap : nullptr;
     }
@@ -534,8 +957,24 @@ void CairoRenderer::dropUnusedLabels() {
 void CairoRenderer::drawShapes(const DrawNode& shapes) {
     cairo_t* cairo = m_cairo;
     for (const DrawNode::Shape& shape : shapes.getShapes()) {
-        setColour(cairo, shape.color, m_tint, m_opacity);
         const Rect box = Rect::fromCorners(shape.from, shape.to);
+        if (m_pass != Pass::Partial) {
+            mix(shape.kind);
+            mix(shape.from);
+            mix(shape.to);
+            mix(shape.width);
+            mix(shape.color);
+            // a stroke reaches half its width past the path, a dot its radius
+            const double reach = shape.kind == DrawNode::Shape::Kind::SolidRect
+                                     ? 0
+                                     : std::fabs(static_cast<double>(shape.width));
+            noteRectangle(box.origin.x - reach, box.origin.y - reach,
+                          box.size.width + 2 * reach, box.size.height + 2 * reach, 2);
+        }
+        if (m_pass == Pass::Measure) {
+            continue;
+        }
+        setColour(cairo, shape.color, m_tint, m_opacity);
         switch (shape.kind) {
             case DrawNode::Shape::Kind::SolidRect:
                 cairo_rectangle(cairo, box.origin.x, box.origin.y, box.size.width, box.size.height);

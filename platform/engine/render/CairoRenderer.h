@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/render/CairoPictureCache.h"
@@ -27,8 +29,11 @@ public:
     CairoRenderer(const CairoRenderer&) = delete;
     CairoRenderer& operator=(const CairoRenderer&) = delete;
 
+    // Redraws only what changed since the last frame: nothing at all when no node of the
+    // scene changed, the parts that changed (clipped) when they are small, else all of it.
     void drawFrame(Node& scene, const GLView& view) override;
     bool hasFrame() const override { return m_frame != nullptr; }
+    bool lastFrameChanged() const override { return m_changed; }
     bool writeFramePng(const std::string& path) const override;
 
     void drawImage(const ImageDraw& image) override;
@@ -45,6 +50,19 @@ public:
     // Where a design point of the view lands in the frame, in pixels from the top left.
     Vec2 designToFrame(const Vec2& point) const;
 
+    // A part of the frame in whole pixels from the top left.
+    struct Area {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // What the last frame drew again: the whole frame, some parts of it, or nothing.
+    const std::vector<Area>& getRedrawnAreas() const { return m_redrawn; }
+    bool lastFrameWasFull() const { return m_full; }
+    // Every frame drawn whole, changed or not (a reference to compare redraws with).
+    void setRedrawEverything(bool everything) { m_redrawEverything = everything; }
+
 private:
     // A label's letters drawn at the pixel size they show at.
     struct LabelBitmap {
@@ -53,12 +71,59 @@ private:
         _cairo_surface* surface = nullptr;
         double margin = 0;
         uint64_t lastUsed = 0;
+        // what it was made for, to know it again without building its signature
+        uint64_t version = 0;
+        double scaleX = 0;
+        double scaleY = 0;
+        Color3B tint;
     };
 
-    void visit(Node& node, double parentOpacity);
+    // In device pixels; empty unless x1 > x0 and y1 > y0.
+    struct Box {
+        double x0 = 0;
+        double y0 = 0;
+        double x1 = 0;
+        double y1 = 0;
+        bool empty() const { return !(x1 > x0 && y1 > y0); }
+    };
+    // What a node drew last: where, and everything that decided its pixels.
+    struct Drawn {
+        Box box;
+        uint64_t signature = 0;
+        uint64_t seen = 0;
+        uint32_t index = 0;  // its place in drawing order
+    };
+    static constexpr uint32_t kNoChange = UINT32_MAX;
+    // Full paints every node and notes what it drew; Measure works out what each node
+    // would draw and where, painting nothing; Partial paints the nodes over the damage.
+    enum class Pass { Full, Measure, Partial };
+
+    void visit(Node& node, double parentOpacity, const Box& clip);
+    void paint(Node& scene, Pass pass);
+    // The rectangle (in the current user space) is drawn: it counts to the node's box.
+    void noteRectangle(double x, double y, double width, double height, double margin);
+    void noteDeviceBox(Box box);
+    void mix(const void* bytes, size_t count);
+    template <typename T>
+    void mix(const T& value) {
+        mix(&value, sizeof(value));
+    }
+    void addDamage(const Box& box);
+    static void copyFrame(_cairo_surface* from, _cairo_surface* to);
+    // Keeps the frame as drawn so far (the nodes before m_captureAt) as the backdrop.
+    void captureBackdrop();
+    bool overDamage(const Box& box) const;
+    // Measured this frame and found to show nothing (clipped away, too small).
+    bool shownNothing(const Node& node) const;
+    double damageArea() const;
     // Copies the picture, scaled to the pixels it covers, onto the frame; false when the
     // transform asks for the general path.
     bool blitScaled(_cairo_surface* picture, double width, double height);
+    // Draws a nine-slice from its copy at the pixel size it shows at; false when the
+    // transform asks for the general path.
+    bool drawNineSlice(_cairo_surface* picture, const double sourceX[4], const double sourceY[4],
+                       const double destX[4], const double destY[4], double width,
+                       double height);
     _cairo_font_face* fontFace(const std::string& path);
     static void setGlyphs(_cairo* cairo, const Label& label, _cairo_font_face* face,
                           const Color3B& tint, double opacity);
@@ -82,6 +147,32 @@ private:
     uint64_t m_frameNumber = 0;
     FT_LibraryRec_* m_fontLibrary = nullptr;
     std::map<std::string, _cairo_font_face*> m_fonts;
+
+    Pass m_pass = Pass::Full;
+    Box m_clip;  // the node's clip in device pixels
+    Box m_nodeBox;
+    uint64_t m_nodeSignature = 0;
+    std::unordered_map<const Node*, Drawn> m_drawn;
+    std::vector<Box> m_damage;
+    std::vector<Area> m_redrawn;
+    const Node* m_lastScene = nullptr;
+    uint64_t m_lastChanges = 0;
+    uint64_t m_previousChanges = 0;
+    bool m_changed = false;
+    bool m_full = false;
+    bool m_redrawEverything = false;
+    // Drawing order: the first node that changed this frame (or whose place went to another);
+    // the nodes before it draw what they drew before.
+    uint32_t m_paintIndex = 0;
+    uint32_t m_firstChange = kNoChange;
+    uint32_t m_lastFirstChange = kNoChange;
+    // The frame as the nodes before m_backdropDrawn drew it, while none of them has changed
+    // since: a whole redraw above them starts from a copy of it.
+    _cairo_surface* m_backdrop = nullptr;
+    uint32_t m_backdropDrawn = kNoChange;
+    uint32_t m_skipBelow = 0;
+    bool m_measuredFrame = false;
+    uint32_t m_captureAt = kNoChange;
 };
 
 }  // namespace engine

@@ -22,6 +22,9 @@ public:
     // One frame: the scene as the view shows it, into an image of the view's frame size.
     virtual void drawFrame(Node& scene, const GLView& view) = 0;
     virtual bool hasFrame() const = 0;
+    // Whether the last drawFrame changed the frame's pixels; a renderer that always
+    // draws answers true.
+    virtual bool lastFrameChanged() const { return true; }
     // The last frame as a PNG file; false when none was drawn or the file cannot be written.
     virtual bool writeFramePng(const std::string& path) const = 0;
 

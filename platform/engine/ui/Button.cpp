@@ -67,6 +67,7 @@ bool Button::loadTextureNormal(const std::string& normalImage) {
             return false;
         }
         m_normalImage = normalImage;
+        markDrawChanged();
         if (!m_scale9) {
             setContentSize(Director::getInstance()->pointsFromPixels(normal->getOriginalSize()));
         }
@@ -78,6 +79,7 @@ bool Button::loadTextureNormal(const std::string& normalImage) {
         return false;
     }
     m_normalImage = path;
+    markDrawChanged();
     if (!m_scale9) {
         setContentSize(Director::getInstance()->pointsFromPixels(readImageSize(m_normalImage).value_or(Size())));
     }

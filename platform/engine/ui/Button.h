@@ -38,10 +38,16 @@ public:
     const std::string& getShownImage() const;
 
     // Stretched as a nine-slice to the content size set on it (the idle image's until set).
-    void setScale9Enabled(bool enabled) { m_scale9 = enabled; }
+    void setScale9Enabled(bool enabled) {
+        m_scale9 = enabled;
+        markDrawChanged();
+    }
     bool isScale9Enabled() const { return m_scale9; }
     // Empty insets: the middle third each way.
-    void setCapInsets(const Rect& capInsets) { m_capInsets = capInsets; }
+    void setCapInsets(const Rect& capInsets) {
+        m_capInsets = capInsets;
+        markDrawChanged();
+    }
 
     void draw(Renderer& renderer) override;
 

@@ -27,6 +27,7 @@ void Widget::setEnabled(bool enabled) {
     if (!enabled) {
         m_highlighted = false;
     }
+    markDrawChanged();
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
@@ -39,22 +40,26 @@ bool Widget::onTouchBegan(const Touch& touch) {
         return false;
     }
     m_highlighted = true;
+    markDrawChanged();
     report(TouchEventType::Began);
     return true;
 }
 
 void Widget::onTouchMoved(const Touch& touch) {
     m_highlighted = hitTest(touch.location);
+    markDrawChanged();
     report(TouchEventType::Moved);
 }
 
 void Widget::onTouchEnded(const Touch& touch) {
     m_highlighted = false;
+    markDrawChanged();
     report(hitTest(touch.location) ? TouchEventType::Ended : TouchEventType::Canceled);
 }
 
 void Widget::onTouchCancelled(const Touch&) {
     m_highlighted = false;
+    markDrawChanged();
     report(TouchEventType::Canceled);
 }
 

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../engine/EngineFixture.h"
+#include "../engine/TestImages.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/core/FileUtils.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/textures/TextureCache.h"
+#include "engine/ui/ScrollView.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using enginetest::Rgba;
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// A renderer that redraws only what changed, beside one that draws every frame whole: after
+// any change both frames must hold the same pixels.
+class Redraw : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        m_dir = testsupport::makeTempDir("redraw");
+        engine::FileUtils::getInstance()->addSearchPath(m_dir, true);
+        enginetest::writePng(m_dir + "sky.png", 480, 320, [](int x, int y) {
+            return Rgba{static_cast<uint8_t>(60 + x / 3), static_cast<uint8_t>(120 + y / 4), 230,
+                        255};
+        });
+        // a soft round cloud: its edges blend with what lies under them
+        enginetest::writePng(m_dir + "cloud.png", 37, 23, [](int x, int y) {
+            const double dx = (x - 18) / 18.0;
+            const double dy = (y - 11) / 11.0;
+            const double d = dx * dx + dy * dy;
+            return Rgba{255, 255, 255, static_cast<uint8_t>(d >= 1 ? 0 : 255 * (1 - d))};
+        });
+        enginetest::writePng(m_dir + "panel.png", 30, 30, [](int x, int y) {
+            const bool edge = x < 8 || x >= 22 || y < 8 || y >= 22;
+            return edge ? Rgba{200, 110, 10, 255} : Rgba{255, 240, 210, 220};
+        });
+        m_scene = engine::Scene::create();
+        m_director->runWithScene(m_scene);
+        m_whole.setRedrawEverything(true);
+    }
+    void TearDown() override {
+        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
+        EngineTest::TearDown();
+    }
+
+    void drawBoth() {
+        const engine::GLView& view = *m_director->getOpenGLView();
+        m_partial.drawFrame(*m_director->getRunningScene(), view);
+        m_whole.drawFrame(*m_director->getRunningScene(), view);
+    }
+
+    // Pixels where the two frames differ.
+    static int differences(const engine::CairoRenderer& a, const engine::CairoRenderer& b) {
+        cairo_surface_t* one = a.frameSurface();
+        cairo_surface_t* two = b.frameSurface();
+        const int width = cairo_image_surface_get_width(one);
+        const int height = cairo_image_surface_get_height(one);
+        if (width != cairo_image_surface_get_width(two) ||
+            height != cairo_image_surface_get_height(two)) {
+            return -1;
+        }
+        const auto* p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(one));
+        const auto* q = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(two));
+        const int stride = cairo_image_surface_get_stride(one) / 4;
+        int differ = 0;
+        for (int y = 0; y < height; ++y) {
+            if (std::memcmp(p + y * stride, q + y * stride, width * 4u) == 0) {
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                differ += p[y * stride + x] != q[y * stride + x] ? 1 : 0;
+            }
+        }
+        return differ;
+    }
+
+    static int redrawnPixels(const engine::CairoRenderer& renderer) {
+        int pixels = 0;
+        for (const engine::CairoRenderer::Area& area : renderer.getRedrawnAreas()) {
+            pixels += area.width * area.height;
+        }
+        return pixels;
+    }
+
+    engine::Sprite* add(engine::Node* parent, const std::string& file, float x, float y,
+                        int z = 0) {
+        engine::Sprite* s = engine::Sprite::create(file);
+        s->setPosition(x, y);
+        parent->addChild(s, z);
+        return s;
+    }
+
+    engine::CairoRenderer m_partial;
+    engine::CairoRenderer m_whole;
+    engine::Scene* m_scene = nullptr;
+    std::vector<std::string> m_searchPaths;
+    std::string m_dir;
+};
+
+TEST_F(Redraw, EveryKindOfChangeRedrawsTheSamePixelsAsAWholeFrame) {
+    add(m_scene, "sky.png", 240, 160, -1);
+    engine::Sprite* cloud = add(m_scene, "cloud.png", 100, 250, 1);
+    engine::Sprite* other = add(m_scene, "cloud.png", 112, 255, 2);
+    engine::Sprite* far = add(m_scene, "cloud.png", 400, 60, 1);
+    engine::Scale9Sprite* panel = engine::Scale9Sprite::create("panel.png");
+    panel->setContentSize({120, 70});
+    panel->setPosition(240, 120);
+    m_scene->addChild(panel, 3);
+    engine::Label* title = engine::Label::createWithTTF("卡片 Cards", kFont, 18);
+    ASSERT_NE(nullptr, title);
+    title->setPosition(240, 120);
+    title->enableOutline({120, 40, 0, 255}, 1);
+    m_scene->addChild(title, 4);
+    engine::DrawNode* ring = engine::DrawNode::create(2);
+    ring->drawDot({60, 60}, 12, {1, 0.8f, 0, 1});
+    m_scene->addChild(ring, 5);
+    engine::ScrollView* list = engine::ScrollView::create();
+    list->setContentSize({100, 80});
+    list->setInnerContainerSize({100, 240});
+    list->setPosition(360, 200);
+    m_scene->addChild(list, 2);
+    for (int i = 0; i < 6; ++i) {
+        add(list, i % 2 == 0 ? "cloud.png" : "panel.png", 50, 20 + 40 * i);
+    }
+    drawBoth();
+    ASSERT_EQ(0, differences(m_partial, m_whole));
+    EXPECT_TRUE(m_partial.lastFrameWasFull());  // the first frame of a scene
+
+    engine::Sprite* gone = add(m_scene, "cloud.png", 300, 280, 1);
+    drawBoth();
+
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool partial;  // only part of the frame is drawn again
+    };
+    const std::vector<Step> steps = {
+        {"move", [&] { cloud->setPosition(104, 251); }, true},
+        {"move under another", [&] { cloud->setPosition(110, 254); }, true},
+        {"z order", [&] { cloud->setLocalZOrder(3); }, true},
+        {"hide", [&] { far->setVisible(false); }, true},
+        {"show", [&] { far->setVisible(true); }, true},
+        {"opacity", [&] { other->setOpacity(90); }, true},
+        {"tint", [&] { far->setColor({255, 120, 120}); }, true},
+        {"scale", [&] { far->setScale(1.7f); }, true},
+        {"text", [&] { title->setString("卡片列表"); }, true},
+        {"text colour", [&] { title->setTextColor({255, 255, 0, 255}); }, true},
+        {"nine-slice size", [&] { panel->setContentSize({150, 80}); }, true},
+        {"shapes", [&] { ring->drawDot({70, 64}, 18, {1, 0.3f, 0, 0.5f}); }, true},
+        {"child removed", [&] { gone->removeFromParent(); }, true},
+        {"child added", [&] { add(m_scene, "panel.png", 30, 290, 6); }, true},
+        {"scrolled", [&] { list->jumpToBottom(); }, true},
+        {"parent faded", [&] { list->setOpacity(128); }, true},
+        {"scene replaced",
+         [&] {
+             engine::Scene* next = engine::Scene::create();
+             add(next, "sky.png", 240, 160);
+             add(next, "cloud.png", 200, 100);
+             m_director->replaceScene(next);
+             m_director->runFrames(1);  // the switch happens at the end of a frame
+         },
+         false},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        s.apply();
+        drawBoth();
+        EXPECT_TRUE(m_partial.lastFrameChanged());
+        EXPECT_EQ(!s.partial, m_partial.lastFrameWasFull());
+        if (s.partial) {
+            EXPECT_GT(redrawnPixels(m_partial), 0);
+            EXPECT_LT(redrawnPixels(m_partial), 960 * 640 / 4);
+        }
+        EXPECT_EQ(0, differences(m_partial, m_whole));
+            m_partial.writeFramePng(m_dir + "step-" + std::to_string(step++) + ".png");
+    }
+}
+
+TEST_F(Redraw, AMovingActionAndAGrowingRingRedrawOnlyTheirPartsFrameAfterFrame) {
+    add(m_scene, "sky.png", 240, 160);
+    engine::Sprite* cloud = add(m_scene, "cloud.png", 40, 250);
+    cloud->runAction(engine::MoveTo::create(1.0f, {300, 230}));
+    engine::Sprite* ring = add(m_scene, "panel.png", 240, 100);
+    ring->setScale(0.2f);
+    ring->runAction(engine::ScaleTo::create(0.5f, 2.0f));
+    drawBoth();
+    // the cloud moves for 60 frames of a sixtieth
+    for (int frame = 0; frame < 58; ++frame) {
+        m_director->runFrames(1);
+        drawBoth();
+        ASSERT_TRUE(m_partial.lastFrameChanged()) << frame;
+        ASSERT_FALSE(m_partial.lastFrameWasFull()) << frame;
+        ASSERT_EQ(0, differences(m_partial, m_whole)) << frame;
+    }
+    m_director->runFrames(5);
+    drawBoth();
+    m_partial.writeFramePng(m_dir + "moved.png");
+    EXPECT_EQ(0, differences(m_partial, m_whole));
+    EXPECT_EQ(engine::Vec2(300, 230), cloud->getPosition());
+    drawBoth();
+    EXPECT_FALSE(m_partial.lastFrameChanged());  // both actions are over
+}
+
+TEST_F(Redraw, AListScrollingOverMostOfTheFrameKeepsWhatLiesUnderItOnlyWhileThatStands) {
+    engine::Sprite* sky = add(m_scene, "sky.png", 240, 160);
+    engine::Scale9Sprite* area = engine::Scale9Sprite::create("panel.png");
+    area->setContentSize({460, 300});
+    area->setPosition(240, 160);
+    m_scene->addChild(area);
+    engine::ScrollView* list = engine::ScrollView::create();
+    list->setContentSize({440, 280});
+    list->setInnerContainerSize({440, 1200});
+    list->setPosition(20, 20);
+    m_scene->addChild(list);
+    for (int i = 0; i < 40; ++i) {
+        add(list, i % 3 == 0 ? "cloud.png" : "panel.png", 40 + 90 * (i % 5), 20 + 30 * i);
+    }
+    engine::Label* title = engine::Label::createWithTTF("动物卡片", kFont, 20);
+    ASSERT_NE(nullptr, title);
+    title->setPosition(240, 300);
+    m_scene->addChild(title);  // drawn over the list
+    drawBoth();
+    struct Step {
+        const char* change;
+        std::function<void(int)> apply;
+    };
+    const std::vector<Step> steps = {
+        {"scrolling", [&](int frame) { list->jumpToPercentVertical(7.0f * (frame + 1)); }},
+        {"the sky under the list tinted",
+         [&](int frame) {
+             sky->setColor({255, static_cast<uint8_t>(200 - frame), 200});
+             list->jumpToPercentVertical(90.0f - 7.0f * frame);
+         }},
+        {"scrolling on", [&](int frame) { list->jumpToPercentVertical(3.0f * (frame + 1)); }},
+        {"the title changed as it scrolls",
+         [&](int frame) {
+             title->setString(frame % 2 == 0 ? "动物" : "卡片");
+             list->jumpToPercentVertical(50.0f + 3.0f * frame);
+         }},
+        {"the area under it resized",
+         [&](int frame) {
+             area->setContentSize({460.0f - static_cast<float>(frame), 300});
+             list->jumpToPercentVertical(30.0f + 2.0f * frame);
+         }},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        for (int frame = 0; frame < 6; ++frame) {
+            s.apply(frame);
+            drawBoth();
+            ASSERT_TRUE(m_partial.lastFrameChanged()) << frame;
+            ASSERT_EQ(0, differences(m_partial, m_whole)) << frame;
+        }
+        m_partial.writeFramePng(m_dir + "list-" + std::to_string(step++) + ".png");
+    }
+}
+
+TEST_F(Redraw, AFrameWhereNothingChangedDrawsNothing) {
+    add(m_scene, "sky.png", 240, 160);
+    engine::Sprite* cloud = add(m_scene, "cloud.png", 100, 100);
+    m_director->setRenderer(std::make_unique<engine::CairoRenderer>());
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+    auto* renderer = static_cast<engine::CairoRenderer*>(m_director->getRenderer());
+    // a mark no drawing would leave: it stays while nothing is drawn
+    cairo_surface_t* frame = renderer->frameSurface();
+    cairo_surface_flush(frame);
+    auto* first = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame));
+    first[0] = 0xFF123456u;
+    cairo_surface_mark_dirty(frame);
+
+    // setters that change nothing, and changes off the scene, are no change of the frame
+    cloud->setPosition(100, 100);
+    cloud->setOpacity(255);
+    m_director->runFrames(3);
+    EXPECT_FALSE(m_director->lastFrameChanged());
+    EXPECT_TRUE(renderer->getRedrawnAreas().empty());
+    EXPECT_EQ(0xFF123456u, first[0]);
+
+    // something changed, but nothing that shows: nothing is drawn either
+    engine::Sprite* offStage = engine::Sprite::create("cloud.png");
+    offStage->retain();
+    offStage->setPosition(5, 5);
+    m_director->runFrames(1);
+    EXPECT_FALSE(m_director->lastFrameChanged());
+    EXPECT_EQ(0xFF123456u, first[0]);
+    offStage->release();
+
+    cloud->setPosition(120, 100);
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+    EXPECT_FALSE(renderer->lastFrameWasFull());
+    EXPECT_EQ(0xFF123456u, first[0]);  // far from what was drawn again
+    m_director->runFrames(1);
+    EXPECT_FALSE(m_director->lastFrameChanged());
+
+    // a frame while the app is in the background draws nothing
+    cloud->setPosition(130, 100);
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+    m_director->stopAnimation();
+    cloud->setPosition(140, 100);
+    m_director->mainLoop();
+    EXPECT_FALSE(m_director->lastFrameChanged());
+    m_director->startAnimation();
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+
+    // a new view size draws it all again
+    m_director->getOpenGLView()->setFrameSize(480, 320);
+    m_director->runFrames(1);
+    EXPECT_TRUE(m_director->lastFrameChanged());
+    EXPECT_TRUE(renderer->lastFrameWasFull());
+    m_director->setRenderer(nullptr);
+}
+
+}  // namespace
