@@ -208,6 +208,10 @@ bool PhoneApp::frame(std::uint8_t* pixels, std::size_t capacity, int stride) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const bool sameBuffer = running.shownBuffer == pixels && running.shownStride == stride &&
                             running.shownWidth == width && running.shownHeight == height;
+    if (sameBuffer && !director->lastFrameChanged()) {
+        // the renderer drew nothing: the buffer already shows this frame
+        return false;
+    }
     if (sameBuffer) {
         bool same = true;
         for (int y = 0; y < height && same; ++y) {
