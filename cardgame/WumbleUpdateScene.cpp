@@ -130,9 +130,7 @@ void WumbleUpdateScene::Pass::forget() {
     m_requestGroupIds.clear();
     m_currentStep = nullptr;
     m_steps.clear();
-    m_mergedGroups.clear();
-    m_listedCards.clear();
-    m_unlistedCards.clear();
+    forgetSetAside();
 }
 
 void WumbleUpdateScene::tryUpdate() {
@@ -336,7 +334,7 @@ void WumbleUpdateScene::groupStep() {
     setStatus(kCheckingGroupsText);
     {
         // a batch that is no longer usable must not let its cards in
-        std::lock_guard<std::mutex> lock(batchListMutex());
+        std::lock_guard<std::mutex> lock(CatalogueMerge::batchListMutex());
         sm_cardBatchList.clear();
     }
     // Both requests are listed before either answer can be handled: a stored answer comes
@@ -344,12 +342,13 @@ void WumbleUpdateScene::groupStep() {
     std::lock_guard<std::mutex> lock(m_pass->m_mutex);
     sendListed(
         sm_cardTypeListApi, nullptr, "",
-        [](Pass&, Http*, const std::string& body) { return mergeGroups(body); }, Failure::Groups);
+        [](Pass&, Http*, const std::string& body) { return CatalogueMerge::mergeGroups(body); },
+        Failure::Groups);
     const int generation = m_pass->m_generation;
     sendListed(
         sm_batchListApi, nullptr, "",
         [pass = m_pass, generation](Pass&, Http*, const std::string& body) {
-            return mergeBatches(pass, generation, body);
+            return CatalogueMerge::mergeBatches(pass, generation, body);
         },
         Failure::Groups);
 }
@@ -363,15 +362,14 @@ void WumbleUpdateScene::cardListStep() {
         const std::string groupId = *group;
         m_pass->m_steps.push_front([this, groupId] { otherGroupStep(groupId); });
     }
-    sendListed(sm_cardListApi, nullptr, groups.front(), &WumbleUpdateScene::mergeCards,
+    sendListed(sm_cardListApi, nullptr, groups.front(), &CatalogueMerge::mergeCards,
                Failure::Cards);
 }
 
 void WumbleUpdateScene::otherGroupStep(const std::string& groupId) {
     const std::map<std::string, std::string> fields = {{"cardType", groupId}};
     std::lock_guard<std::mutex> lock(m_pass->m_mutex);
-    sendListed(sm_cardListApi2, &fields, groupId, &WumbleUpdateScene::mergeCards,
-               Failure::Cards);
+    sendListed(sm_cardListApi2, &fields, groupId, &CatalogueMerge::mergeCards, Failure::Cards);
 }
 
 void WumbleUpdateScene::loadingStep() {

@@ -8,14 +8,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "app/BaseScene.h"
 #include "bridge/NetWorkStateListener.h"
+#include "cardgame/CatalogueMerge.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataCardInfo.h"
 #include "store/DataFileInfo.h"
@@ -91,23 +90,14 @@ protected:
 
 private:
     // What the answer threads share with the scene. They hold it, not the scene: a request
-    // forgotten by a retry may still answer after the scene has gone.
-    struct Pass {
-        std::mutex m_mutex;
+    // forgotten by a retry may still answer after the scene has gone. The mutex, the requests'
+    // groups, the generation and the cards set aside are the merges' part of it.
+    struct Pass : CatalogueMerge::Pass {
         std::deque<Step> m_steps;
         Step m_currentStep;
         std::list<Http*> m_pendingRequests;
-        std::map<Http*, std::string> m_requestGroupIds;
-        // which pass the requests belong to; a retry starts a new one
-        int m_generation = 0;
         bool m_checkSucceeded = true;
         bool m_sceneGone = false;
-        // The card lists merged so far: their groups, the cards they list, and the stored
-        // cards that their group's answer no longer lists. Those go once every group has
-        // answered, unless another group's answer lists them: the card moved.
-        std::set<std::string> m_mergedGroups;
-        std::unordered_set<std::string> m_listedCards;
-        std::vector<DataCardInfo> m_unlistedCards;
 
         // Called with m_mutex held: whatever the pass waited for is forgotten, and answers
         // still to come are ignored.
@@ -128,13 +118,6 @@ private:
     void sendListed(const std::string& path, const std::map<std::string, std::string>* fields,
                     const std::string& groupId, Merge merge, Failure failure);
 
-    static std::mutex& batchListMutex();
-    static bool mergeGroups(const std::string& body);
-    static bool mergeBatches(const std::shared_ptr<Pass>& pass, int generation,
-                             const std::string& body);
-    static bool mergeCards(Pass& pass, Http* request, const std::string& body);
-    static void removeCard(const DataCardInfo& card);
-    static void removeFileOf(const std::string& sourceUrl);
     static void answered(const std::shared_ptr<Pass>& pass, int generation, Http* request);
     // From an answer thread: the pass is over. `scene` is touched only on the main thread,
     // once it is known to be alive.

@@ -1,10 +1,8 @@
-// The merges of the catalogue answers, on the answer threads.
+#include "cardgame/CatalogueMerge.h"
+
 #include <algorithm>
-#include <mutex>
-#include <set>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <rapidjson/document.h>
 
@@ -50,14 +48,18 @@ std::string serviceFileUrl(const std::string& rest) {
 
 }  // namespace
 
-// Guards sm_cardBatchList: a check empties it on the main thread while a late answer of a
-// forgotten pass may still be merging on its worker thread.
-std::mutex& WumbleUpdateScene::batchListMutex() {
+void CatalogueMerge::Pass::forgetSetAside() {
+    m_mergedGroups.clear();
+    m_listedCards.clear();
+    m_unlistedCards.clear();
+}
+
+std::mutex& CatalogueMerge::batchListMutex() {
     static auto* mutex = new std::mutex();
     return *mutex;
 }
 
-bool WumbleUpdateScene::mergeGroups(const std::string& body) {
+bool CatalogueMerge::mergeGroups(const std::string& body) {
     const net::ServiceEnvelope envelope(body);
     const rapidjson::Value* data = successfulData(envelope);
     if (data == nullptr) {
@@ -80,8 +82,8 @@ bool WumbleUpdateScene::mergeGroups(const std::string& body) {
     return true;
 }
 
-bool WumbleUpdateScene::mergeBatches(const std::shared_ptr<Pass>& pass, int generation,
-                                     const std::string& body) {
+bool CatalogueMerge::mergeBatches(const std::shared_ptr<Pass>& pass, int generation,
+                                  const std::string& body) {
     const net::ServiceEnvelope envelope(body);
     const rapidjson::Value* data = successfulData(envelope);
     if (data == nullptr) {
@@ -99,12 +101,13 @@ bool WumbleUpdateScene::mergeBatches(const std::shared_ptr<Pass>& pass, int gene
     std::lock_guard<std::mutex> passLock(pass->m_mutex);
     if (pass->m_generation == generation) {
         std::lock_guard<std::mutex> lock(batchListMutex());
-        sm_cardBatchList.insert(sm_cardBatchList.end(), usable.begin(), usable.end());
+        auto& batches = WumbleUpdateScene::sm_cardBatchList;
+        batches.insert(batches.end(), usable.begin(), usable.end());
     }
     return true;
 }
 
-bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string& body) {
+bool CatalogueMerge::mergeCards(Pass& pass, Http* request, const std::string& body) {
     std::string groupId;
     int generation = 0;
     {
@@ -129,7 +132,7 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
     std::vector<std::string> usableBatches;
     if (firstGroup) {
         std::lock_guard<std::mutex> lock(batchListMutex());
-        for (const auto& batch : sm_cardBatchList) {
+        for (const auto& batch : WumbleUpdateScene::sm_cardBatchList) {
             usableBatches.push_back(batch.id);
         }
     }
@@ -230,7 +233,7 @@ bool WumbleUpdateScene::mergeCards(Pass& pass, Http* request, const std::string&
     return true;
 }
 
-void WumbleUpdateScene::removeCard(const DataCardInfo& card) {
+void CatalogueMerge::removeCard(const DataCardInfo& card) {
     removeFileOf(card.coverFileUrl);
     for (const auto& audio : DataTableCardAudio::instance()->list(card.id)) {
         removeFileOf(audio.fileUrl);
@@ -238,7 +241,7 @@ void WumbleUpdateScene::removeCard(const DataCardInfo& card) {
     DataTableCard::instance()->remove(card.id);
 }
 
-void WumbleUpdateScene::removeFileOf(const std::string& sourceUrl) {
+void CatalogueMerge::removeFileOf(const std::string& sourceUrl) {
     if (sourceUrl.empty()) {
         return;
     }
