@@ -45,15 +45,13 @@ bool DataTableCardAudio::insert(const DataCardAudioInfo& audio) const {
 }
 
 std::vector<DataCardAudioInfo> DataTableCardAudio::list(const std::string& cardId) const {
-    const DataBase::QueryLock lock;
-    return store::allRecords<DataCardAudioInfo>("SELECT * FROM table_card_audio WHERE cardId=?",
-                                                {cardId}, audioFrom);
+    return DataBase::instance()->select<DataCardAudioInfo>(
+        "SELECT * FROM table_card_audio WHERE cardId=?", {cardId}, audioFrom);
 }
 
 DataCardAudioInfo DataTableCardAudio::find(const std::string& id) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataCardAudioInfo>("SELECT * FROM table_card_audio WHERE id=?", {id},
-                                                audioFrom);
+    return DataBase::instance()->selectOne<DataCardAudioInfo>(
+        "SELECT * FROM table_card_audio WHERE id=?", {id}, audioFrom);
 }
 
 bool DataTableCardAudio::update(const DataCardAudioInfo& audio) const {

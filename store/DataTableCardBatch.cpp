@@ -37,14 +37,13 @@ bool DataTableCardBatch::insert(const DataCardBatchInfo& group) const {
 }
 
 std::vector<DataCardBatchInfo> DataTableCardBatch::list() const {
-    const DataBase::QueryLock lock;
-    return store::allRecords<DataCardBatchInfo>("SELECT * FROM table_card_batch", {}, groupFrom);
+    return DataBase::instance()->select<DataCardBatchInfo>("SELECT * FROM table_card_batch", {},
+                                                           groupFrom);
 }
 
 DataCardBatchInfo DataTableCardBatch::find(const std::string& id) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataCardBatchInfo>("SELECT * FROM table_card_batch WHERE id=?", {id},
-                                                groupFrom);
+    return DataBase::instance()->selectOne<DataCardBatchInfo>(
+        "SELECT * FROM table_card_batch WHERE id=?", {id}, groupFrom);
 }
 
 bool DataTableCardBatch::update(const DataCardBatchInfo& group) const {

@@ -33,9 +33,8 @@ bool DataTableKeyValue::init() {
 }
 
 DataKeyValueInfo DataTableKeyValue::get(const std::string& key) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataKeyValueInfo>("SELECT * FROM table_key_value WHERE _key=?", {key},
-                                               keyValueFrom);
+    return DataBase::instance()->selectOne<DataKeyValueInfo>(
+        "SELECT * FROM table_key_value WHERE _key=?", {key}, keyValueFrom);
 }
 
 bool DataTableKeyValue::set(const DataKeyValueInfo& record) const {

@@ -56,8 +56,7 @@ bool DataTableWebServiceDataCache::update(const DataWebServiceDataCacheInfo& rec
 }
 
 DataWebServiceDataCacheInfo DataTableWebServiceDataCache::find(const std::string& url) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataWebServiceDataCacheInfo>(
+    return DataBase::instance()->selectOne<DataWebServiceDataCacheInfo>(
         "SELECT * FROM table_web_service_data_cache WHERE url=?", {url}, cacheRecordFrom);
 }
 
