@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "store/ColumnUpdate.h"
 #include "store/DataTableFile.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -19,15 +19,9 @@ DataCardInfo cardFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableCard* DataTableCard::instance() {
-    static DataTableCard* const table = [] {
-        auto* created = new DataTableCard();
-        if (!created->init()) {
-            std::printf("DataTableCard init faild! \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableCard>(
+        [] { return new DataTableCard(); },
+        [] { store::printInitFailure("DataTableCard init faild! \n"); });
 }
 
 bool DataTableCard::init() const {

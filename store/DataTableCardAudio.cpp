@@ -1,9 +1,8 @@
 #include "store/DataTableCardAudio.h"
 
-#include <cstdio>
-
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -16,15 +15,9 @@ DataCardAudioInfo audioFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableCardAudio* DataTableCardAudio::instance() {
-    static DataTableCardAudio* const table = [] {
-        auto* created = new DataTableCardAudio();
-        if (!created->init()) {
-            std::printf("DataTableCardAudio init faild! \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableCardAudio>(
+        [] { return new DataTableCardAudio(); },
+        [] { store::printInitFailure("DataTableCardAudio init faild! \n"); });
 }
 
 bool DataTableCardAudio::init() const {

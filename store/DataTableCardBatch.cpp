@@ -1,9 +1,8 @@
 #include "store/DataTableCardBatch.h"
 
-#include <cstdio>
-
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -14,15 +13,9 @@ DataCardBatchInfo groupFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableCardBatch* DataTableCardBatch::instance() {
-    static DataTableCardBatch* const table = [] {
-        auto* created = new DataTableCardBatch();
-        if (!created->init()) {
-            std::printf("DataTableCardBatch init faild! \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableCardBatch>(
+        [] { return new DataTableCardBatch(); },
+        [] { store::printInitFailure("DataTableCardBatch init faild! \n"); });
 }
 
 bool DataTableCardBatch::init() const {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ DataFileInfo fileFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableFile* DataTableFile::instance() {
-    static DataTableFile* const table = [] {
-        auto* created = new DataTableFile();
-        if (!created->init()) {
-            engine::log(engine::LogPriority::Error, "main", "DataTableFile init faild! \n");
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableFile>(
+        [] { return new DataTableFile(); },
+        [] { engine::log(engine::LogPriority::Error, "main", "DataTableFile init faild! \n"); });
 }
 
 bool DataTableFile::init() const {

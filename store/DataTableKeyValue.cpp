@@ -1,9 +1,9 @@
 #include "store/DataTableKeyValue.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -15,15 +15,9 @@ DataKeyValueInfo keyValueFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableKeyValue* DataTableKeyValue::instance() {
-    static DataTableKeyValue* const table = [] {
-        auto* created = new DataTableKeyValue();
-        if (!created->init()) {
-            std::printf("create DataTableKeyValue fial \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableKeyValue>(
+        [] { return new DataTableKeyValue(); },
+        [] { store::printInitFailure("create DataTableKeyValue fial \n"); });
 }
 
 bool DataTableKeyValue::init() {

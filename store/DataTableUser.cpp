@@ -1,12 +1,12 @@
 #include "store/DataTableUser.h"
 
-#include <cstdio>
 #include <functional>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 #include "store/TokenCipher.h"
 
 namespace {
@@ -54,15 +54,9 @@ DataUserInfo userFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableUser* DataTableUser::instance() {
-    static DataTableUser* const table = [] {
-        auto* created = new DataTableUser();
-        if (!created->init()) {
-            std::printf("DataTableUset init final");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableUser>(
+        [] { return new DataTableUser(); },
+        [] { store::printInitFailure("DataTableUset init final"); });
 }
 
 bool DataTableUser::init() const {
