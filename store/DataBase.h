@@ -61,15 +61,15 @@ public:
     // Every result row as texts; takes the query lock itself.
     Rows query(const std::string& sql, const Values& values = {});
     // Hands every result row to `row` as it comes, with no copy of its texts; false, after
-    // printing the error, when the statement fails. Takes no query lock: for statements
-    // whose rows no other thread's transaction can leave half made.
+    // printing the error, when the statement fails. Holds the connection, not the query
+    // lock; the tables are read through the selects below.
     bool each(const std::string& sql, const Values& values, const RowFunction& row) const;
     // each() with the query lock held, for the rows of the app's tables.
     bool selectEach(const std::string& sql, const Values& values, const RowFunction& row) const;
 
     // The queries of the table classes, each under the query lock: every row read by
-    // `convert` from a RowReader over it (defined in store/RowReader.h). `convert` must not call
-    // into the store.
+    // `convert` from a RowReader over it (defined in store/RowReader.h). `convert` runs with
+    // the lock held and must not call into the store.
     // Every row's record, in the order SQLite answers them; those gathered before a failure.
     template <class Record, class Convert>
     std::vector<Record> select(const std::string& sql, const Values& values, Convert convert) const;

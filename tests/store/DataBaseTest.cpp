@@ -82,9 +82,7 @@ TEST_F(DataBaseTest, KeptStatementsCompileOnceAndFollowTheSchema) {
     ASSERT_TRUE(database->exec("DROP TABLE t"));
     ASSERT_TRUE(database->exec("CREATE TABLE t(w INTEGER, v TEXT NOT NULL)"));
     ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?, ?)", {5, "a"}));
-    {
-        EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
-    }
+    EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
     ASSERT_TRUE(reopenAt(m_writableDir));
     EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
 }
