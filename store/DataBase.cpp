@@ -143,6 +143,7 @@ bool DataBase::exec(const std::string& sql, const Values& values) const {
 }
 
 DataBase::Rows DataBase::query(const std::string& sql, const Values& values) {
+    const QueryLock lock;
     Rows rows;
     m_queryBack = &rows;
     std::vector<const char*> texts;
@@ -163,6 +164,12 @@ DataBase::Rows DataBase::query(const std::string& sql, const Values& values) {
 }
 
 bool DataBase::each(const std::string& sql, const Values& values, const RowFunction& row) const {
+    return run(sql, values, &row);
+}
+
+bool DataBase::selectEach(const std::string& sql, const Values& values,
+                          const RowFunction& row) const {
+    const QueryLock lock;
     return run(sql, values, &row);
 }
 

@@ -25,22 +25,10 @@ public:
     using Values = std::vector<Value>;
 
     static inline const std::string sm_dbVersion = "v1.1";
-    // Serialises every query-based table operation: query() fills the one vector that
-    // m_queryBack points to.
+    // Serialises every query of the store: query() fills the one vector that m_queryBack
+    // points to, and a DataBaseTransaction holds it from its start to its end. The store's
+    // own functions take it; a test may hold it to make the store's readers wait.
     static std::mutex sm_mutex;
-
-    // What a table operation holds around its query: sm_mutex, except on a thread whose
-    // DataBaseTransaction holds it already.
-    class QueryLock {
-    public:
-        QueryLock();
-        ~QueryLock();
-        QueryLock(const QueryLock&) = delete;
-        QueryLock& operator=(const QueryLock&) = delete;
-
-    private:
-        bool m_locked;
-    };
 
     // One result row as the statement holds it, for the row function of each(); valid only
     // during that call. Read it with RowReader.
@@ -70,11 +58,28 @@ public:
     bool init();
 
     bool exec(const std::string& sql, const Values& values = {}) const;
-    // Callers hold sm_mutex from here until the rows are converted.
+    // Every result row as texts; takes the query lock itself.
     Rows query(const std::string& sql, const Values& values = {});
     // Hands every result row to `row` as it comes, with no copy of its texts; false, after
-    // printing the error, when the statement fails. Needs no lock of the caller's.
+    // printing the error, when the statement fails. Holds the connection, not the query
+    // lock; the tables are read through the selects below.
     bool each(const std::string& sql, const Values& values, const RowFunction& row) const;
+    // each() with the query lock held, for the rows of the app's tables.
+    bool selectEach(const std::string& sql, const Values& values, const RowFunction& row) const;
+
+    // The queries of the table classes, each under the query lock: every row read by
+    // `convert` from a RowReader over it (defined in store/RowReader.h). `convert` runs with
+    // the lock held and must not call into the store.
+    // Every row's record, in the order SQLite answers them; those gathered before a failure.
+    template <class Record, class Convert>
+    std::vector<Record> select(const std::string& sql, const Values& values, Convert convert) const;
+    // The record of the only row the statement answers; a default one when it answers none
+    // or several.
+    template <class Record, class Convert>
+    Record selectOne(const std::string& sql, const Values& values, Convert convert) const;
+    // The first row's record, or a default one.
+    template <class Record, class Convert>
+    Record selectFirst(const std::string& sql, const Values& values, Convert convert) const;
 
     // Statements compiled from their text since the file was opened; for tests and benchmarks.
     size_t compiledStatements() const { return m_compiled.load(); }
@@ -88,6 +93,19 @@ public:
 
 private:
     friend class DataBaseTransaction;
+
+    // What the store holds around a query: sm_mutex, except on a thread whose
+    // DataBaseTransaction holds it already.
+    class QueryLock {
+    public:
+        QueryLock();
+        ~QueryLock();
+        QueryLock(const QueryLock&) = delete;
+        QueryLock& operator=(const QueryLock&) = delete;
+
+    private:
+        bool m_locked;
+    };
 
     DataBase() = default;
     // The connection's own (recursive) mutex, which every statement holds; null when closed.
@@ -106,3 +124,6 @@ private:
     sqlite3* m_connection = nullptr;
     static Rows* m_queryBack;
 };
+
+// the definitions of the selects
+#include "store/RowReader.h"  // IWYU pragma: export

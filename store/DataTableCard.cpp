@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "store/ColumnUpdate.h"
 #include "store/DataTableFile.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -19,15 +19,9 @@ DataCardInfo cardFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableCard* DataTableCard::instance() {
-    static DataTableCard* const table = [] {
-        auto* created = new DataTableCard();
-        if (!created->init()) {
-            std::printf("DataTableCard init faild! \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableCard>(
+        [] { return new DataTableCard(); },
+        [] { store::printInitFailure("DataTableCard init faild! \n"); });
 }
 
 bool DataTableCard::init() const {
@@ -49,17 +43,15 @@ bool DataTableCard::insert(const DataCardInfo& card) const {
 }
 
 std::vector<DataCardInfo> DataTableCard::list(const std::string& batchId) const {
-    const DataBase::QueryLock lock;
-    return batchId.empty()
-               ? store::allRecords<DataCardInfo>("SELECT * FROM table_card", {}, cardFrom)
-               : store::allRecords<DataCardInfo>("SELECT * FROM table_card WHERE batchId=?",
-                                                 {batchId}, cardFrom);
+    return batchId.empty() ? DataBase::instance()->select<DataCardInfo>("SELECT * FROM table_card",
+                                                                        {}, cardFrom)
+                           : DataBase::instance()->select<DataCardInfo>(
+                                 "SELECT * FROM table_card WHERE batchId=?", {batchId}, cardFrom);
 }
 
 std::vector<std::pair<DataCardInfo, DataFileInfo>> DataTableCard::listWithCovers(
     const std::string& batchId) const {
     DataTableFile::instance();  // its table must be there for the join
-    const DataBase::QueryLock lock;
     std::vector<std::pair<DataCardInfo, DataFileInfo>> cards;
     // the file row is the one a look-up by source URL finds first: the lowest row of the URL
     static const std::string select =
@@ -69,7 +61,7 @@ std::vector<std::pair<DataCardInfo, DataFileInfo>> DataTableCard::listWithCovers
         "ORDER BY rowid LIMIT 1)";
     static const std::string selectAll = select + " ORDER BY c.rowid";
     static const std::string selectGroup = select + " WHERE c.batchId=? ORDER BY c.rowid";
-    DataBase::instance()->each(
+    DataBase::instance()->selectEach(
         batchId.empty() ? selectAll : selectGroup,
         batchId.empty() ? DataBase::Values() : DataBase::Values{batchId},
         [&](const DataBase::RowView& row) {
@@ -97,14 +89,13 @@ std::vector<std::pair<DataCardInfo, DataFileInfo>> DataTableCard::listWithCovers
 }
 
 DataCardInfo DataTableCard::find(const std::string& id) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataCardInfo>("SELECT * FROM table_card WHERE id=?", {id}, cardFrom);
+    return DataBase::instance()->selectOne<DataCardInfo>("SELECT * FROM table_card WHERE id=?",
+                                                         {id}, cardFrom);
 }
 
 DataCardInfo DataTableCard::find(int rfid) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataCardInfo>("SELECT * FROM table_card WHERE rfid=?", {rfid},
-                                           cardFrom);
+    return DataBase::instance()->selectOne<DataCardInfo>("SELECT * FROM table_card WHERE rfid=?",
+                                                         {rfid}, cardFrom);
 }
 
 bool DataTableCard::update(const DataCardInfo& card) const {

@@ -1,9 +1,8 @@
 #include "store/DataTableCardAudio.h"
 
-#include <cstdio>
-
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -16,15 +15,9 @@ DataCardAudioInfo audioFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableCardAudio* DataTableCardAudio::instance() {
-    static DataTableCardAudio* const table = [] {
-        auto* created = new DataTableCardAudio();
-        if (!created->init()) {
-            std::printf("DataTableCardAudio init faild! \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableCardAudio>(
+        [] { return new DataTableCardAudio(); },
+        [] { store::printInitFailure("DataTableCardAudio init faild! \n"); });
 }
 
 bool DataTableCardAudio::init() const {
@@ -45,15 +38,13 @@ bool DataTableCardAudio::insert(const DataCardAudioInfo& audio) const {
 }
 
 std::vector<DataCardAudioInfo> DataTableCardAudio::list(const std::string& cardId) const {
-    const DataBase::QueryLock lock;
-    return store::allRecords<DataCardAudioInfo>("SELECT * FROM table_card_audio WHERE cardId=?",
-                                                {cardId}, audioFrom);
+    return DataBase::instance()->select<DataCardAudioInfo>(
+        "SELECT * FROM table_card_audio WHERE cardId=?", {cardId}, audioFrom);
 }
 
 DataCardAudioInfo DataTableCardAudio::find(const std::string& id) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataCardAudioInfo>("SELECT * FROM table_card_audio WHERE id=?", {id},
-                                                audioFrom);
+    return DataBase::instance()->selectOne<DataCardAudioInfo>(
+        "SELECT * FROM table_card_audio WHERE id=?", {id}, audioFrom);
 }
 
 bool DataTableCardAudio::update(const DataCardAudioInfo& audio) const {

@@ -1,9 +1,8 @@
 #include "store/DataTableCardBatch.h"
 
-#include <cstdio>
-
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -14,15 +13,9 @@ DataCardBatchInfo groupFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableCardBatch* DataTableCardBatch::instance() {
-    static DataTableCardBatch* const table = [] {
-        auto* created = new DataTableCardBatch();
-        if (!created->init()) {
-            std::printf("DataTableCardBatch init faild! \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableCardBatch>(
+        [] { return new DataTableCardBatch(); },
+        [] { store::printInitFailure("DataTableCardBatch init faild! \n"); });
 }
 
 bool DataTableCardBatch::init() const {
@@ -37,14 +30,13 @@ bool DataTableCardBatch::insert(const DataCardBatchInfo& group) const {
 }
 
 std::vector<DataCardBatchInfo> DataTableCardBatch::list() const {
-    const DataBase::QueryLock lock;
-    return store::allRecords<DataCardBatchInfo>("SELECT * FROM table_card_batch", {}, groupFrom);
+    return DataBase::instance()->select<DataCardBatchInfo>("SELECT * FROM table_card_batch", {},
+                                                           groupFrom);
 }
 
 DataCardBatchInfo DataTableCardBatch::find(const std::string& id) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataCardBatchInfo>("SELECT * FROM table_card_batch WHERE id=?", {id},
-                                                groupFrom);
+    return DataBase::instance()->selectOne<DataCardBatchInfo>(
+        "SELECT * FROM table_card_batch WHERE id=?", {id}, groupFrom);
 }
 
 bool DataTableCardBatch::update(const DataCardBatchInfo& group) const {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -30,14 +31,9 @@ DataFileInfo fileFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableFile* DataTableFile::instance() {
-    static DataTableFile* const table = [] {
-        auto* created = new DataTableFile();
-        if (!created->init()) {
-            engine::log(engine::LogPriority::Error, "main", "DataTableFile init faild! \n");
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableFile>(
+        [] { return new DataTableFile(); },
+        [] { engine::log(engine::LogPriority::Error, "main", "DataTableFile init faild! \n"); });
 }
 
 bool DataTableFile::init() const {
@@ -56,20 +52,17 @@ bool DataTableFile::insert(const DataFileInfo& file) const {
 }
 
 std::vector<DataFileInfo> DataTableFile::list() const {
-    const DataBase::QueryLock lock;
-    return store::allRecords<DataFileInfo>("SELECT * FROM table_file", {}, fileFrom);
+    return DataBase::instance()->select<DataFileInfo>("SELECT * FROM table_file", {}, fileFrom);
 }
 
 DataFileInfo DataTableFile::find(const std::string& fileId) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataFileInfo>("SELECT * FROM table_file WHERE fileId=?", {fileId},
-                                           fileFrom);
+    return DataBase::instance()->selectOne<DataFileInfo>("SELECT * FROM table_file WHERE fileId=?",
+                                                         {fileId}, fileFrom);
 }
 
 DataFileInfo DataTableFile::findBySourceUrl(const std::string& url) const {
-    const DataBase::QueryLock lock;
-    return store::firstRecord<DataFileInfo>("SELECT * FROM table_file WHERE sourceUrl=?", {url},
-                                            fileFrom);
+    return DataBase::instance()->selectFirst<DataFileInfo>(
+        "SELECT * FROM table_file WHERE sourceUrl=?", {url}, fileFrom);
 }
 
 bool DataTableFile::update(const DataFileInfo& file) const {

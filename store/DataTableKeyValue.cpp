@@ -1,9 +1,9 @@
 #include "store/DataTableKeyValue.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -15,15 +15,9 @@ DataKeyValueInfo keyValueFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableKeyValue* DataTableKeyValue::instance() {
-    static DataTableKeyValue* const table = [] {
-        auto* created = new DataTableKeyValue();
-        if (!created->init()) {
-            std::printf("create DataTableKeyValue fial \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableKeyValue>(
+        [] { return new DataTableKeyValue(); },
+        [] { store::printInitFailure("create DataTableKeyValue fial \n"); });
 }
 
 bool DataTableKeyValue::init() {
@@ -33,9 +27,8 @@ bool DataTableKeyValue::init() {
 }
 
 DataKeyValueInfo DataTableKeyValue::get(const std::string& key) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataKeyValueInfo>("SELECT * FROM table_key_value WHERE _key=?", {key},
-                                               keyValueFrom);
+    return DataBase::instance()->selectOne<DataKeyValueInfo>(
+        "SELECT * FROM table_key_value WHERE _key=?", {key}, keyValueFrom);
 }
 
 bool DataTableKeyValue::set(const DataKeyValueInfo& record) const {

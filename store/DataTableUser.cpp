@@ -1,12 +1,12 @@
 #include "store/DataTableUser.h"
 
-#include <cstdio>
 #include <functional>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 #include "store/TokenCipher.h"
 
 namespace {
@@ -32,18 +32,31 @@ void reportUnsealableToken() {
                 "-------->no key to protect the token; the user is not stored");
 }
 
+DataUserInfo userFrom(const RowReader& reader) {
+    DataUserInfo user;
+    user.userId = reader.text("userId");
+    user.userName = reader.text("userName");
+    user.loginName = reader.text("loginName");
+    user.userSex = static_cast<unsigned int>(reader.integer("userSex"));
+    user.userBirthday = reader.text("userBirthday");
+    user.headImg = reader.text("headImg");
+    std::string sealed = reader.text("token");
+    if (auto token = TokenCipher::open(sealed, user.userId)) {
+        user.token = std::move(*token);
+    } else {
+        reportUnreadableToken(user.userId, sealed);
+    }
+    user.loginType = static_cast<DataUserInfo::LoginType>(reader.integer("loginType"));
+    user.activation = reader.integer("activation") == 1;
+    return user;
+}
+
 }  // namespace
 
 DataTableUser* DataTableUser::instance() {
-    static DataTableUser* const table = [] {
-        auto* created = new DataTableUser();
-        if (!created->init()) {
-            std::printf("DataTableUset init final");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableUser>(
+        [] { return new DataTableUser(); },
+        [] { store::printInitFailure("DataTableUset init final"); });
 }
 
 bool DataTableUser::init() const {
@@ -68,28 +81,22 @@ bool DataTableUser::insert(const DataUserInfo& user) const {
 }
 
 std::vector<DataUserInfo> DataTableUser::list() const {
-    const DataBase::QueryLock lock;
-    std::vector<DataUserInfo> users;
-    for (const auto& row : DataBase::instance()->query("SELECT * FROM table_user")) {
-        users.push_back(dataRowToDataUserInfo(row));
-    }
-    return users;
+    return DataBase::instance()->select<DataUserInfo>("SELECT * FROM table_user", {}, userFrom);
 }
 
 DataUserInfo DataTableUser::find(const std::string& userId) const {
-    const DataBase::QueryLock lock;
-    auto rows = DataBase::instance()->query("SELECT * FROM table_user WHERE userId=?", {userId});
-    return rows.size() == 1 ? dataRowToDataUserInfo(rows.front()) : DataUserInfo();
+    return DataBase::instance()->selectOne<DataUserInfo>("SELECT * FROM table_user WHERE userId=?",
+                                                         {userId}, userFrom);
 }
 
 DataUserInfo DataTableUser::getActivation() const {
-    const DataBase::QueryLock lock;
+    // only the one active account is read, and its token opened
     auto rows = DataBase::instance()->query("SELECT * FROM table_user WHERE activation= 1");
     if (rows.size() == 1) {
         return dataRowToDataUserInfo(rows.front());
     }
     if (rows.size() > 1) {
-        logout();  // only writes, so the lock held here is not taken again
+        logout();
     }
     return DataUserInfo();
 }
@@ -133,21 +140,5 @@ bool DataTableUser::drop() const {
 }
 
 DataUserInfo DataTableUser::dataRowToDataUserInfo(const DataBase::Row& row) const {
-    RowReader reader(row);
-    DataUserInfo user;
-    user.userId = reader.text("userId");
-    user.userName = reader.text("userName");
-    user.loginName = reader.text("loginName");
-    user.userSex = static_cast<unsigned int>(reader.integer("userSex"));
-    user.userBirthday = reader.text("userBirthday");
-    user.headImg = reader.text("headImg");
-    std::string sealed = reader.text("token");
-    if (auto token = TokenCipher::open(sealed, user.userId)) {
-        user.token = std::move(*token);
-    } else {
-        reportUnreadableToken(user.userId, sealed);
-    }
-    user.loginType = static_cast<DataUserInfo::LoginType>(reader.integer("loginType"));
-    user.activation = reader.integer("activation") == 1;
-    return user;
+    return userFrom(RowReader(row));
 }

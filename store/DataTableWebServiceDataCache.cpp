@@ -1,9 +1,8 @@
 #include "store/DataTableWebServiceDataCache.h"
 
-#include <cstdio>
-
 #include "store/ColumnUpdate.h"
 #include "store/RowReader.h"
+#include "store/TableInstance.h"
 
 namespace {
 
@@ -15,15 +14,9 @@ DataWebServiceDataCacheInfo cacheRecordFrom(const RowReader& reader) {
 }  // namespace
 
 DataTableWebServiceDataCache* DataTableWebServiceDataCache::instance() {
-    static DataTableWebServiceDataCache* const table = [] {
-        auto* created = new DataTableWebServiceDataCache();
-        if (!created->init()) {
-            std::printf("DataTableWebServiceDataCache init fial \n");
-            std::fflush(stdout);
-        }
-        return created;
-    }();
-    return table;
+    return store::tableInstance<DataTableWebServiceDataCache>(
+        [] { return new DataTableWebServiceDataCache(); },
+        [] { store::printInitFailure("DataTableWebServiceDataCache init fial \n"); });
 }
 
 bool DataTableWebServiceDataCache::init() {
@@ -56,8 +49,7 @@ bool DataTableWebServiceDataCache::update(const DataWebServiceDataCacheInfo& rec
 }
 
 DataWebServiceDataCacheInfo DataTableWebServiceDataCache::find(const std::string& url) const {
-    const DataBase::QueryLock lock;
-    return store::onlyRecord<DataWebServiceDataCacheInfo>(
+    return DataBase::instance()->selectOne<DataWebServiceDataCacheInfo>(
         "SELECT * FROM table_web_service_data_cache WHERE url=?", {url}, cacheRecordFrom);
 }
 

@@ -41,17 +41,22 @@ private:
     Positions* m_positions = nullptr;
 };
 
-namespace store {
+template <class Record, class Convert>
+std::vector<Record> DataBase::select(const std::string& sql, const Values& values,
+                                     Convert convert) const {
+    std::vector<Record> records;
+    RowReader::Positions positions;
+    selectEach(sql, values,
+               [&](const RowView& row) { records.push_back(convert(RowReader(row, &positions))); });
+    return records;
+}
 
-// The record of the only row that the statement answers, each row read by `convert` from a
-// RowReader; a default record when it answers none or several. The caller holds the lock its
-// table operation takes.
-template <typename Record, typename Convert>
-Record onlyRecord(const std::string& sql, const DataBase::Values& values, Convert convert) {
+template <class Record, class Convert>
+Record DataBase::selectOne(const std::string& sql, const Values& values, Convert convert) const {
     Record record;
     int rows = 0;
     RowReader::Positions positions;
-    DataBase::instance()->each(sql, values, [&](const DataBase::RowView& row) {
+    selectEach(sql, values, [&](const RowView& row) {
         if (rows++ == 0) {
             record = convert(RowReader(row, &positions));
         }
@@ -59,13 +64,12 @@ Record onlyRecord(const std::string& sql, const DataBase::Values& values, Conver
     return rows == 1 ? record : Record();
 }
 
-// The first row's record, or a default one.
-template <typename Record, typename Convert>
-Record firstRecord(const std::string& sql, const DataBase::Values& values, Convert convert) {
+template <class Record, class Convert>
+Record DataBase::selectFirst(const std::string& sql, const Values& values, Convert convert) const {
     Record record;
     bool found = false;
     RowReader::Positions positions;
-    DataBase::instance()->each(sql, values, [&](const DataBase::RowView& row) {
+    selectEach(sql, values, [&](const RowView& row) {
         if (!found) {
             record = convert(RowReader(row, &positions));
             found = true;
@@ -73,17 +77,3 @@ Record firstRecord(const std::string& sql, const DataBase::Values& values, Conve
     });
     return record;
 }
-
-// Every row's record, in the order SQLite answers them; those gathered before a failure.
-template <typename Record, typename Convert>
-std::vector<Record> allRecords(const std::string& sql, const DataBase::Values& values,
-                               Convert convert) {
-    std::vector<Record> records;
-    RowReader::Positions positions;
-    DataBase::instance()->each(sql, values, [&](const DataBase::RowView& row) {
-        records.push_back(convert(RowReader(row, &positions)));
-    });
-    return records;
-}
-
-}  // namespace store

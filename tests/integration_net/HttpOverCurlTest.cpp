@@ -165,7 +165,6 @@ TEST_F(HttpOverCurl, ASignedInRequestIsAnsweredCachedAndReplayed) {
     EXPECT_EQ(before, m_service->requestCount("/api/card/app/type/list.do"));
 
     // the sign-in answer, token and all, was not kept
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
     EXPECT_EQ(1u,
               DataBase::instance()->query("SELECT id FROM table_web_service_data_cache").size());
 }
@@ -181,7 +180,6 @@ TEST_F(HttpOverCurl, ATransportFailureReachesTheFinalCallback) {
         EXPECT_FALSE(outcome.succeeded()) << target;
         EXPECT_FALSE(outcome.payload().empty()) << target;
     }
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
     EXPECT_TRUE(DataBase::instance()->query("SELECT id FROM table_web_service_data_cache").empty());
 }
 

@@ -20,7 +20,6 @@ protected:
 
     size_t cacheRows(const std::string& key) {
         auto rows = DataBase::instance();
-        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
         return rows->query("SELECT id FROM table_web_service_data_cache WHERE url = ?", {key})
             .size();
     }
@@ -457,7 +456,6 @@ TEST_F(HttpRequest, AnswersAreCachedOnlyForRequestsThatUseTheCache) {
     settle();
     EXPECT_EQ(2u, successes.size());
     auto* db = DataBase::instance();
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
     EXPECT_TRUE(db->query("SELECT id FROM table_web_service_data_cache").empty());
 }
 
@@ -560,7 +558,6 @@ TEST_F(HttpTokenExpiry, AnyOtherFailureLeavesTheUserSignedIn) {
     EXPECT_EQ("u1", DataTableUser::instance()->getActivation().userId);
     EXPECT_EQ(m_scene, engine::Director::getInstance()->getRunningScene());
     auto* db = DataBase::instance();
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
     EXPECT_TRUE(db->query("SELECT id FROM table_web_service_data_cache").empty());
 }
 

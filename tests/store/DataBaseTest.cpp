@@ -40,7 +40,6 @@ TEST_F(DataBaseTest, BoundValuesAreStoredAndComparedAsTheyAre) {
         ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?)", {text}));
     }
     for (const auto& text : texts) {
-        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
         auto rows = database->query("SELECT v FROM t WHERE v=?", {text});
         ASSERT_EQ(1u, rows.size()) << text;
         EXPECT_EQ(text, rows[0].at("v"));
@@ -76,7 +75,6 @@ TEST_F(DataBaseTest, KeptStatementsCompileOnceAndFollowTheSchema) {
     ASSERT_EQ(1u, rawQuery("SELECT v FROM t").size());
     const size_t before = database->compiledStatements();
     for (int i = 0; i < 3; ++i) {
-        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
         EXPECT_EQ((DataBase::Rows{{{"v", "a"}}}), database->query(select, {"a"}));
     }
     EXPECT_EQ(before + 1, database->compiledStatements());
@@ -84,12 +82,8 @@ TEST_F(DataBaseTest, KeptStatementsCompileOnceAndFollowTheSchema) {
     ASSERT_TRUE(database->exec("DROP TABLE t"));
     ASSERT_TRUE(database->exec("CREATE TABLE t(w INTEGER, v TEXT NOT NULL)"));
     ASSERT_TRUE(database->exec("INSERT INTO t VALUES(?, ?)", {5, "a"}));
-    {
-        std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
-        EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
-    }
+    EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
     ASSERT_TRUE(reopenAt(m_writableDir));
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
     EXPECT_EQ((DataBase::Rows{{{"w", "5"}, {"v", "a"}}}), database->query(select, {"a"}));
 }
 

@@ -60,7 +60,6 @@ std::vector<std::string> StoreTest::updatesSeen() {
 }
 
 std::vector<std::map<std::string, std::string>> StoreTest::rawQuery(const std::string& sql) {
-    std::lock_guard<std::mutex> lock(DataBase::sm_mutex);
     return DataBase::instance()->query(sql);
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "StoreTest.h"
 #include "store/DataTableCard.h"
@@ -55,6 +60,64 @@ TEST_F(StoreThreadsTest, OperationsFromManyThreadsKeepEveryRow) {
     }
     EXPECT_EQ(0, wrong.load());
     EXPECT_EQ(static_cast<size_t>(kThreads * kRows), DataTableCard::instance()->list("").size());
+}
+
+// Every read of the store takes the store's lock itself: while another thread holds it, none
+// gets through, and all of them do once it is let go.
+TEST_F(StoreThreadsTest, EveryReadWaitsWhileTheStoresLockIsHeld) {
+    ASSERT_TRUE(DataTableCard::instance()->insert(DataCardInfo("c1", "g", 7, "", "")));
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"card list", [] { DataTableCard::instance()->list(""); }},
+        {"card list with covers", [] { DataTableCard::instance()->listWithCovers(""); }},
+        {"card by id", [] { DataTableCard::instance()->find("c1"); }},
+        {"card by tag", [] { DataTableCard::instance()->find(7); }},
+        {"audio list", [] { DataTableCardAudio::instance()->list("c1"); }},
+        {"audio", [] { DataTableCardAudio::instance()->find("a1"); }},
+        {"group list", [] { DataTableCardBatch::instance()->list(); }},
+        {"group", [] { DataTableCardBatch::instance()->find("g"); }},
+        {"file list", [] { DataTableFile::instance()->list(); }},
+        {"file", [] { DataTableFile::instance()->find("f1"); }},
+        {"file by source", [] { DataTableFile::instance()->findBySourceUrl("u"); }},
+        {"key", [] { DataTableKeyValue::instance()->get("k"); }},
+        {"user list", [] { DataTableUser::instance()->list(); }},
+        {"user", [] { DataTableUser::instance()->find("u1"); }},
+        {"active user", [] { DataTableUser::instance()->getActivation(); }},
+        {"cached answer", [] { DataTableWebServiceDataCache::instance()->find("u"); }},
+        {"rows", [] { DataBase::instance()->query("SELECT * FROM table_card"); }},
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t started = 0;
+    std::vector<std::string> done;
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock<std::mutex> store(DataBase::sm_mutex);
+        for (const auto& [name, read] : reads) {
+            threads.emplace_back([&, name = name, read = read] {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++started;
+                }
+                changed.notify_all();
+                read();
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    done.push_back(name);
+                }
+                changed.notify_all();
+            });
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return started == reads.size(); });
+        // given the time they need on their own, all of them would be done by now
+        changed.wait_for(lock, std::chrono::milliseconds(200),
+                         [&] { return done.size() == reads.size(); });
+        EXPECT_EQ(std::vector<std::string>(), done) << "read while the lock was held";
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(reads.size(), done.size());
 }
 
 // The first use of every table, asked for by several threads at once in a fresh process.
