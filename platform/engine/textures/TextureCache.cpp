@@ -78,9 +78,15 @@ void TextureCache::addImageAsync(const std::string& fileName, LoadedCallback cal
         }
         return;
     }
+    auto waiting = m_waitingCallbacks.find(key);
+    if (waiting != m_waitingCallbacks.end()) {
+        waiting->second.push_back(std::move(callback));
+        return;
+    }
+    m_waitingCallbacks[key].push_back(std::move(callback));
     startLoader();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(Request{key, limitsFor(key), std::move(callback)});
+    m_queue.push_back(Request{key, limitsFor(key)});
     ++m_decoding;
     m_wake.notify_one();
 }
@@ -101,31 +107,37 @@ void TextureCache::loaderLoop() {
         std::optional<Image> decoded = Image::decodeFile(request.key, request.limits);
         std::shared_ptr<Image> image =
             decoded ? std::make_shared<Image>(std::move(*decoded)) : nullptr;
-        // the callback only travels through this thread; it runs on the main thread
-        auto shared = std::make_shared<Request>(std::move(request));
         Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [this, shared, image] { finishAsync(*shared, image); });
+            [this, key = std::move(request.key), image] { finishAsync(key, image); });
         lock.lock();
         --m_decoding;
         m_idle.notify_all();
     }
 }
 
-void TextureCache::finishAsync(Request& request, std::shared_ptr<Image> image) {
-    // a load of the same file may have finished first
-    Texture2D* texture = getTextureForKey(request.key);
+void TextureCache::finishAsync(const std::string& key, std::shared_ptr<Image> image) {
+    std::vector<LoadedCallback> callbacks;
+    auto waiting = m_waitingCallbacks.find(key);
+    if (waiting != m_waitingCallbacks.end()) {
+        callbacks = std::move(waiting->second);
+        m_waitingCallbacks.erase(waiting);
+    }
+    // the file may have been loaded at once (addImage) while it was decoded here
+    Texture2D* texture = getTextureForKey(key);
     if (texture == nullptr && image != nullptr) {
-        texture = Texture2D::create(std::move(image), request.key);
+        texture = Texture2D::create(std::move(image), key);
         if (texture != nullptr) {
             texture->retain();
-            m_textures[request.key] = texture;
+            m_textures[key] = texture;
         }
     }
     if (texture == nullptr) {
-        log(LogPriority::Error, "engine", "TextureCache: cannot decode " + request.key);
+        log(LogPriority::Error, "engine", "TextureCache: cannot decode " + key);
     }
-    if (request.callback) {
-        request.callback(texture);
+    for (auto& callback : callbacks) {
+        if (callback) {
+            callback(texture);
+        }
     }
 }
 
