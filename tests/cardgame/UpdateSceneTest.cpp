@@ -267,6 +267,31 @@ TEST_F(UpdateSceneTest, AFirstStartMergesTheCatalogueAndOpensTheGame) {
     EXPECT_TRUE(WumbleUpdateScene::s_cardList["earth"].empty());
 }
 
+// Each step runs as soon as the answers of the one before it are merged: with only the work
+// handed to the main thread running (no frame, no update, no timer) the pass goes through every
+// request and the covers' loading to the hand-over; the next frame shows the card game home.
+TEST_F(UpdateSceneTest, EveryStepRunsAsSoonAsItsPredecessorIsDoneWithoutWaitingForAFrame) {
+    recordFile(url("/covers/a1.png"), "a1.png");
+    setConnectivity(1);
+    auto* director = engine::Director::getInstance();
+    start();
+    const unsigned long frames = director->getTotalFrames();
+    for (int round = 0; round < 100 && !WumbleUpdateScene::s_updateed; ++round) {
+        m_host->waitIdle();
+        net::WorkerThreads::waitUntilIdle();
+        engine::TextureCache::getInstance()->waitForAsyncDecodes();
+        director->getScheduler()->runMainThreadFunctions();
+    }
+    EXPECT_TRUE(WumbleUpdateScene::s_updateed);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    EXPECT_EQ(requestedPaths().size(), 2 + DataCardBatchInfo::s_batchIdList.size());
+    EXPECT_EQ(WumbleUpdateScene::sm_loadImageList,
+              (std::vector<std::string>{"Wumble/WumbleMain.png", "a1.png"}));
+    EXPECT_EQ(flag(), "true");
+    director->runFrames(1);
+    EXPECT_TRUE(gameOpened());
+}
+
 TEST_F(UpdateSceneTest, ACardNoLongerOfferedGoesWithItsFilesButItsAudioRowsStay) {
     const std::string coverUrl = url("/covers/old.png");
     const std::string audioUrl = url("/audio/old.mp3");
