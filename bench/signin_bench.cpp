@@ -84,7 +84,8 @@ void openFreshStore() {
 
 // As in a process that has not drawn the card game yet.
 void forgetTheGamesSheets() {
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(WumbleUpdateScene::kGameSheet);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(
+        WumbleUpdateScene::kGameSheet);
     engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(WumbleUpdateScene::kSheet);
     auto* textures = engine::TextureCache::getInstance();
     textures->removeTextureForKey(WumbleUpdateScene::kGameSheetTexture);
@@ -156,7 +157,8 @@ int main() {
     }
     auto* director = engine::Director::getInstance();
     director->setOpenGLView(engine::GLView::createWithFrameSize("bench", {1920, 1080}));
-    director->getOpenGLView()->setDesignResolutionSize(480, 320, engine::ResolutionPolicy::NoBorder);
+    director->getOpenGLView()->setDesignResolutionSize(480, 320,
+                                                       engine::ResolutionPolicy::NoBorder);
     director->setAnimationInterval(1.0 / 60.0);
 
     service::LocalService::Options options;

@@ -209,6 +209,10 @@ void WumbleUpdateScene::runCurrentStepSoon(const std::shared_ptr<Pass>& pass) {
     // handed-over work while it waits for a frame. A step that is running when this comes
     // finishes first; the steps still run one after the other.
     runOnMainThread([pass] {
+        // while the app is in the background the step waits for the frames, as it always did
+        if (!engine::Director::getInstance()->isAnimating()) {
+            return;
+        }
         Step step;
         {
             std::lock_guard<std::mutex> lock(pass->m_mutex);

@@ -292,6 +292,23 @@ TEST_F(UpdateSceneTest, EveryStepRunsAsSoonAsItsPredecessorIsDoneWithoutWaitingF
     EXPECT_TRUE(gameOpened());
 }
 
+// In the background (no frames) a step waits for the frames to come back, as it did before.
+TEST_F(UpdateSceneTest, InTheBackgroundTheNextStepWaitsForTheFrames) {
+    setConnectivity(1);
+    auto* director = engine::Director::getInstance();
+    director->stopAnimation();
+    start();
+    for (int round = 0; round < 5; ++round) {
+        m_host->waitIdle();
+        net::WorkerThreads::waitUntilIdle();
+        director->mainLoop();
+    }
+    EXPECT_TRUE(m_host->requests().empty());
+    director->startAnimation();
+    settle();
+    EXPECT_TRUE(gameOpened());
+}
+
 TEST_F(UpdateSceneTest, ACardNoLongerOfferedGoesWithItsFilesButItsAudioRowsStay) {
     const std::string coverUrl = url("/covers/old.png");
     const std::string audioUrl = url("/audio/old.mp3");
