@@ -1,5 +1,7 @@
 #include "engine/textures/TextureCache.h"
 
+#include <cstdlib>
+
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -9,8 +11,8 @@
 namespace engine {
 
 TextureCache* TextureCache::getInstance() {
-    // never destroyed: its textures may still sit in the autorelease pool at exit, and the
-    // loading thread waits on it until the process ends
+    // never destroyed: its textures may still sit in the autorelease pool at exit; the
+    // loading thread is stopped at exit (startLoader)
     static TextureCache* cache = new TextureCache();
     return cache;
 }
@@ -93,14 +95,36 @@ void TextureCache::addImageAsync(const std::string& fileName, LoadedCallback cal
 
 void TextureCache::startLoader() {
     if (!m_loader.joinable()) {
+        // The loading thread hands its pictures to the director's scheduler, a static that
+        // exit destroys: the thread is stopped first. A function given to atexit after a
+        // static is made runs before that static is destroyed.
+        Director::getInstance();
+        std::atexit([] { TextureCache::getInstance()->stopLoader(); });
         m_loader = std::thread([this] { loaderLoop(); });
+    }
+}
+
+void TextureCache::stopLoader() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_decoding -= static_cast<int>(m_queue.size());
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    if (m_loader.joinable()) {
+        m_loader.join();
     }
 }
 
 void TextureCache::loaderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) {
+            m_idle.notify_all();
+            return;
+        }
         Request request = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();

@@ -55,6 +55,9 @@ private:
     std::string keyFor(const std::string& fileName) const;
     void startLoader();
     void loaderLoop();
+    // At exit, before the director goes: what is queued is dropped, the decode under way
+    // finishes and the loading thread ends.
+    void stopLoader();
     struct Request {
         std::string key;
         Image::Limits limits;
@@ -70,6 +73,7 @@ private:
     std::condition_variable m_idle;
     std::deque<Request> m_queue;
     int m_decoding = 0;
+    bool m_stopping = false;
     std::thread m_loader;
 };
 
