@@ -464,6 +464,9 @@ void WumbleUpdateScene::onPictureLoaded() {
 }
 
 void WumbleUpdateScene::handOverStep() {
+    // a pass can end before a frame has switched this scene in: replaced before it ever ran,
+    // the scene would go at once, inside replaceScene
+    retain();
     engine::Director::getInstance()->replaceScene(WumbleMainScene::create());
     destroy();
     if (m_needCheck) {
@@ -471,6 +474,7 @@ void WumbleUpdateScene::handOverStep() {
             DataKeyValueInfo(s_checkUpdateKey, true, static_cast<long>(std::time(nullptr))));
     }
     s_updateed = true;
+    autorelease();
 }
 
 void WumbleUpdateScene::destroy() {

@@ -18,6 +18,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/nodes/Scene.h"
 #include "engine/textures/TextureCache.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
@@ -177,6 +179,19 @@ protected:
         }
     }
 
+    // Only the work handed to the main thread, as the main loop runs it between frames (the
+    // autoreleased objects then go too): no frame, no update, no timer.
+    void runHandedOverWorkUntilTheHandOver() {
+        auto* director = engine::Director::getInstance();
+        for (int round = 0; round < 100 && !WumbleUpdateScene::s_updateed; ++round) {
+            m_host->waitIdle();
+            net::WorkerThreads::waitUntilIdle();
+            engine::TextureCache::getInstance()->waitForAsyncDecodes();
+            director->getScheduler()->runMainThreadFunctions();
+            engine::AutoreleasePool::instance().clear();
+        }
+    }
+
     bool gameOpened() const {
         return dynamic_cast<WumbleMainScene*>(
                    engine::Director::getInstance()->getRunningScene()) != nullptr;
@@ -276,17 +291,27 @@ TEST_F(UpdateSceneTest, EveryStepRunsAsSoonAsItsPredecessorIsDoneWithoutWaitingF
     auto* director = engine::Director::getInstance();
     start();
     const unsigned long frames = director->getTotalFrames();
-    for (int round = 0; round < 100 && !WumbleUpdateScene::s_updateed; ++round) {
-        m_host->waitIdle();
-        net::WorkerThreads::waitUntilIdle();
-        engine::TextureCache::getInstance()->waitForAsyncDecodes();
-        director->getScheduler()->runMainThreadFunctions();
-    }
+    runHandedOverWorkUntilTheHandOver();
     EXPECT_TRUE(WumbleUpdateScene::s_updateed);
     EXPECT_EQ(director->getTotalFrames(), frames);
     EXPECT_EQ(requestedPaths().size(), 2 + DataCardBatchInfo::s_batchIdList.size());
     EXPECT_EQ(WumbleUpdateScene::sm_loadImageList,
               (std::vector<std::string>{"Wumble/WumbleMain.png", "a1.png"}));
+    EXPECT_EQ(flag(), "true");
+    director->runFrames(1);
+    EXPECT_TRUE(gameOpened());
+}
+
+// After a sign-in the update scene replaces the running scene, and its pass may be over before
+// any frame has switched it in: the card game home then replaces it before it ever ran, and the
+// scene, let go at once, is touched no more.
+TEST_F(UpdateSceneTest, APassOverBeforeTheSceneEverRanHandsOverToTheHome) {
+    setConnectivity(1);
+    auto* director = engine::Director::getInstance();
+    director->runWithScene(engine::Scene::create());
+    director->replaceScene(WumbleUpdateScene::create());
+    runHandedOverWorkUntilTheHandOver();
+    EXPECT_TRUE(WumbleUpdateScene::s_updateed);
     EXPECT_EQ(flag(), "true");
     director->runFrames(1);
     EXPECT_TRUE(gameOpened());
