@@ -8,12 +8,14 @@
 #include "app/Helpers.h"
 #include "app/TexturePackerLogin.h"
 #include "app/TouchAnswer.h"
+#include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/touch/TouchListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
@@ -132,6 +134,12 @@ bool LoginScene::init() {
     buildPanel(SignInPanel);
     buildPanel(RegisterPanel);
     buildPanel(ResetPanel);
+
+    // the sheets of the scenes a sign-in opens are decoded off the main thread while the form
+    // shows, not after the sign-in
+    auto* textures = engine::TextureCache::getInstance();
+    textures->addImageAsync(WumbleUpdateScene::kSheetTexture, nullptr);
+    textures->addImageAsync(WumbleUpdateScene::kGameSheetTexture, nullptr);
 
     scheduleUpdate();
     m_eyeListener = engine::TouchListener::create();

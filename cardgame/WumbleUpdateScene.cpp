@@ -199,7 +199,32 @@ void WumbleUpdateScene::checkUpdateDequeue() {
     if (!m_pass->m_steps.empty()) {
         m_pass->m_currentStep = std::move(m_pass->m_steps.front());
         m_pass->m_steps.pop_front();
+        runCurrentStepSoon(m_pass);
     }
+}
+
+void WumbleUpdateScene::runCurrentStepSoon(const std::shared_ptr<Pass>& pass) {
+    // handed to the main thread rather than left for the next frame: the main loop runs
+    // handed-over work while it waits for a frame. A step that is running when this comes
+    // finishes first; the steps still run one after the other.
+    runOnMainThread([pass] {
+        // while the app is in the background the step waits for the frames, as it always did
+        if (!engine::Director::getInstance()->isAnimating()) {
+            return;
+        }
+        Step step;
+        {
+            std::lock_guard<std::mutex> lock(pass->m_mutex);
+            if (pass->m_sceneGone) {
+                return;
+            }
+            step = std::move(pass->m_currentStep);
+            pass->m_currentStep = nullptr;
+        }
+        if (step) {
+            step();
+        }
+    });
 }
 
 void WumbleUpdateScene::checkUpdateResponse(Http* request) {
@@ -226,6 +251,7 @@ void WumbleUpdateScene::answered(const std::shared_ptr<Pass>& pass, int generati
     if (pending.empty() && !pass->m_steps.empty()) {
         pass->m_currentStep = std::move(pass->m_steps.front());
         pass->m_steps.pop_front();
+        runCurrentStepSoon(pass);
     }
 }
 
@@ -443,6 +469,9 @@ void WumbleUpdateScene::onPictureLoaded() {
 }
 
 void WumbleUpdateScene::handOverStep() {
+    // a pass can end before a frame has switched this scene in: replaced before it ever ran,
+    // the scene would go at once, inside replaceScene
+    retain();
     engine::Director::getInstance()->replaceScene(WumbleMainScene::create());
     destroy();
     if (m_needCheck) {
@@ -450,6 +479,7 @@ void WumbleUpdateScene::handOverStep() {
             DataKeyValueInfo(s_checkUpdateKey, true, static_cast<long>(std::time(nullptr))));
     }
     s_updateed = true;
+    autorelease();
 }
 
 void WumbleUpdateScene::destroy() {

@@ -28,7 +28,8 @@ class Texture2D;
 
 // Brings the card catalogue up to date with the web service before the game opens: the
 // card groups, the usable production batches and every group's cards are fetched and
-// merged one step per frame; then the pictures load and the card game home opens.
+// merged one step after the other, each run as soon as the one before it is done (its
+// answers merged), not on the next frame; then the pictures load and the card game home opens.
 class WumbleUpdateScene : public BaseScene {
 public:
     using Step = std::function<void()>;
@@ -75,7 +76,8 @@ public:
     void update(float dt) override;
 
     void tryUpdate();
-    // Called with m_mutex held: the front step becomes the one the next frame runs.
+    // Called with m_mutex held: the front step becomes the current one, run as soon as the
+    // main thread is free (or by the next frame's update, whichever comes first).
     void checkUpdateDequeue();
     void checkUpdateResponse(Http* request);
     virtual void destroy();
@@ -119,6 +121,9 @@ private:
                     const std::string& groupId, Merge merge, Failure failure);
 
     static void answered(const std::shared_ptr<Pass>& pass, int generation, Http* request);
+    // Any thread, with the pass's mutex held: the current step runs on the main thread as soon
+    // as it is free, unless a frame's update took it first or the scene has gone.
+    static void runCurrentStepSoon(const std::shared_ptr<Pass>& pass);
     // From an answer thread: the pass is over. `scene` is touched only on the main thread,
     // once it is known to be alive.
     static void failPass(WumbleUpdateScene* scene, const std::shared_ptr<Pass>& pass,

@@ -5,10 +5,12 @@
 #include "AccountFixture.h"
 #include "account/LoginScene.h"
 #include "account/PhoneSignIn.h"
+#include "cardgame/WumbleUpdateScene.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/SpriteFrame.h"
+#include "engine/textures/TextureCache.h"
 #include "engine/touch/TouchDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
@@ -554,6 +556,32 @@ TEST_F(AccountTest, AKitAnswerAfterTheSceneIsGoneReachesNobody) {
     held->release();
     smssdk::SmsSdk::waitIdle();
     EXPECT_EQ(1u, smssdk::SmsSdk::requests().size());
+}
+
+// The sheets of the scenes a sign-in opens are decoded on the texture cache's loading thread
+// while the form shows: building the scene decodes none of them, and they reach the cache only
+// through the work handed back to the main thread.
+TEST_F(AccountTest, TheLoginSceneHasTheCardGamesSheetsDecodedOffTheMainThread) {
+    auto* textures = engine::TextureCache::getInstance();
+    const std::vector<std::string> sheets = {WumbleUpdateScene::kSheetTexture,
+                                             WumbleUpdateScene::kGameSheetTexture};
+    for (const auto& sheet : sheets) {
+        textures->removeTextureForKey(sheet);
+    }
+    LoginScene* scene = LoginScene::create();
+    ASSERT_NE(nullptr, scene);
+    m_director->runWithScene(scene);
+    for (const auto& sheet : sheets) {
+        EXPECT_EQ(nullptr, textures->getTextureForKey(sheet)) << sheet;
+    }
+    textures->waitForAsyncDecodes();
+    for (const auto& sheet : sheets) {
+        EXPECT_EQ(nullptr, textures->getTextureForKey(sheet)) << sheet;
+    }
+    m_director->getScheduler()->runMainThreadFunctions();
+    for (const auto& sheet : sheets) {
+        EXPECT_NE(nullptr, textures->getTextureForKey(sheet)) << sheet;
+    }
 }
 
 }  // namespace

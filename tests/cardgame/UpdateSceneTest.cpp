@@ -18,6 +18,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/nodes/Scene.h"
 #include "engine/textures/TextureCache.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
@@ -175,6 +177,19 @@ protected:
         }
     }
 
+    // Only the work handed to the main thread, as the main loop runs it between frames (the
+    // autoreleased objects then go too): no frame, no update, no timer.
+    void runHandedOverWorkUntilTheHandOver() {
+        auto* director = engine::Director::getInstance();
+        for (int round = 0; round < 100 && !WumbleUpdateScene::s_updateed; ++round) {
+            m_host->waitIdle();
+            net::WorkerThreads::waitUntilIdle();
+            engine::TextureCache::getInstance()->waitForAsyncDecodes();
+            director->getScheduler()->runMainThreadFunctions();
+            engine::AutoreleasePool::instance().clear();
+        }
+    }
+
     bool gameOpened() const {
         return dynamic_cast<WumbleMainScene*>(
                    engine::Director::getInstance()->getRunningScene()) != nullptr;
@@ -263,6 +278,58 @@ TEST_F(UpdateSceneTest, AFirstStartMergesTheCatalogueAndOpensTheGame) {
     EXPECT_EQ(WumbleUpdateScene::s_cardList["animal"].size(), 2u);
     EXPECT_EQ(WumbleUpdateScene::s_cardList["ABC"].size(), 2u);
     EXPECT_TRUE(WumbleUpdateScene::s_cardList["earth"].empty());
+}
+
+// Each step runs as soon as the answers of the one before it are merged: with only the work
+// handed to the main thread running (no frame, no update, no timer) the pass goes through every
+// request and the covers' loading to the hand-over; the next frame shows the card game home.
+TEST_F(UpdateSceneTest, EveryStepRunsAsSoonAsItsPredecessorIsDoneWithoutWaitingForAFrame) {
+    recordFile(url("/covers/a1.png"), "a1.png");
+    setConnectivity(1);
+    auto* director = engine::Director::getInstance();
+    start();
+    const unsigned long frames = director->getTotalFrames();
+    runHandedOverWorkUntilTheHandOver();
+    EXPECT_TRUE(WumbleUpdateScene::s_updateed);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    EXPECT_EQ(requestedPaths().size(), 2 + DataCardBatchInfo::s_batchIdList.size());
+    EXPECT_EQ(WumbleUpdateScene::sm_loadImageList,
+              (std::vector<std::string>{"Wumble/WumbleMain.png", "a1.png"}));
+    EXPECT_EQ(flag(), "true");
+    director->runFrames(1);
+    EXPECT_TRUE(gameOpened());
+}
+
+// After a sign-in the update scene replaces the running scene, and its pass may be over before
+// any frame has switched it in: the card game home then replaces it before it ever ran, and the
+// scene, let go at once, is touched no more.
+TEST_F(UpdateSceneTest, APassOverBeforeTheSceneEverRanHandsOverToTheHome) {
+    setConnectivity(1);
+    auto* director = engine::Director::getInstance();
+    director->runWithScene(engine::Scene::create());
+    director->replaceScene(WumbleUpdateScene::create());
+    runHandedOverWorkUntilTheHandOver();
+    EXPECT_TRUE(WumbleUpdateScene::s_updateed);
+    EXPECT_EQ(flag(), "true");
+    director->runFrames(1);
+    EXPECT_TRUE(gameOpened());
+}
+
+// In the background (no frames) a step waits for the frames to come back, as it did before.
+TEST_F(UpdateSceneTest, InTheBackgroundTheNextStepWaitsForTheFrames) {
+    setConnectivity(1);
+    auto* director = engine::Director::getInstance();
+    director->stopAnimation();
+    start();
+    for (int round = 0; round < 5; ++round) {
+        m_host->waitIdle();
+        net::WorkerThreads::waitUntilIdle();
+        director->mainLoop();
+    }
+    EXPECT_TRUE(m_host->requests().empty());
+    director->startAnimation();
+    settle();
+    EXPECT_TRUE(gameOpened());
 }
 
 TEST_F(UpdateSceneTest, ACardNoLongerOfferedGoesWithItsFilesButItsAudioRowsStay) {

@@ -171,6 +171,32 @@ TEST_F(Textures, AnAsyncLoadCallsBackAtOnceWhenCachedOrMissingAndLaterOnTheMainT
     EXPECT_EQ(engine::Size(16, 24), blue->getContentSize());
 }
 
+TEST_F(Textures, AFileOnItsWayIsDecodedOnceAndEachOfItsCallbacksRunsInTurn) {
+    std::vector<std::string> delivered;
+    auto record = [&](const char* name) {
+        return [&delivered, name](engine::Texture2D* texture) {
+            delivered.push_back(std::string(name) + (texture != nullptr ? "" : " null"));
+        };
+    };
+    m_cache->addImageAsync("blue.jpg", record("first"));
+    m_cache->addImageAsync("red.png", record("red"));
+    m_cache->addImageAsync(m_dir + "blue.jpg", record("second"));  // the same file by its path
+    m_cache->addImageAsync("broken.png", record("broken"));
+    m_cache->addImageAsync("broken.png", record("broken again"));
+    m_cache->waitForAsyncDecodes();
+    // one decode, and one hand-over, a file
+    EXPECT_EQ(3u, m_director->getScheduler()->pendingMainThreadFunctions());
+    m_director->runFrames(1);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"first", "second", "red", "broken null",
+                                                   "broken again null"}));
+
+    // once handed over, a file is asked for again as any other
+    m_cache->addImageAsync("broken.png", record("broken later"));
+    m_cache->waitForAsyncDecodes();
+    m_director->runFrames(1);
+    EXPECT_EQ(delivered.back(), "broken later null");
+}
+
 TEST_F(Textures, ASheetTakesAnExplicitTextureAndItsFramesGoWithTheFile) {
     writeSheet("sheet.plist", "elsewhere.png");
     engine::Texture2D* red = m_cache->addImage("red.png");

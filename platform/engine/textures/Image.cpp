@@ -50,12 +50,25 @@ void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
     source->offset += length;
 }
 
-// Straight RGBA bytes of any colour type and depth, through libpng's own transforms. The
+// Straight RGBA bytes written by libpng over the pixel they become, turned into that pixel.
+// Each pixel's bytes are read before its word is written, so one buffer holds both.
+void premultiplyInPlace(uint32_t* pixels, size_t count) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = bytes + i * 4;
+        pixels[i] = premultiplied(p[0], p[1], p[2], p[3]);
+    }
+}
+
+// Premultiplied pixels of any colour type and depth, through libpng's own transforms. The
 // samples are taken as they stand (16 bits rounded to 8), as other decoders take them; the
-// simplified reader would take a 16-bit file without a gamma chunk for linear light.
+// simplified reader would take a 16-bit file without a gamma chunk for linear light. libpng
+// writes each row's straight RGBA bytes into the row's own pixels, premultiplied there as
+// soon as the row is complete (an interlaced file once its last pass is in): the decoded
+// picture needs no second buffer.
 // Plain C state only between setjmp and longjmp: the buffers are the caller's.
 bool decodePngInto(const std::string& bytes, const Image::Limits& limits,
-                   std::vector<uint8_t>& rgba, std::vector<png_bytep>& rows, int& width,
+                   std::vector<uint32_t>& pixels, std::vector<png_bytep>& rows, int& width,
                    int& height) {
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
@@ -90,7 +103,7 @@ bool decodePngInto(const std::string& bytes, const Image::Limits& limits,
         png_set_gray_to_rgb(png);
     }
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -98,12 +111,23 @@ bool decodePngInto(const std::string& bytes, const Image::Limits& limits,
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    rgba.resize(static_cast<size_t>(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) {
-        rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+    pixels.resize(static_cast<size_t>(w) * h);
+    auto rowAt = [&pixels, w](png_uint_32 y) { return pixels.data() + static_cast<size_t>(y) * w; };
+    if (passes == 1) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(rowAt(y)), nullptr);
+            premultiplyInPlace(rowAt(y), w);
+        }
+    } else {
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            rows[y] = reinterpret_cast<png_bytep>(rowAt(y));
+        }
+        png_read_image(png, rows.data());
+        for (png_uint_32 y = 0; y < h; ++y) {
+            premultiplyInPlace(rowAt(y), w);
+        }
     }
-    png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -194,20 +218,10 @@ std::optional<Image> Image::decodeFile(const std::string& fullPath, const Limits
 }
 
 std::optional<Image> Image::decodePng(const std::string& bytes, const Limits& limits) {
-    std::vector<uint8_t> rgba;
-    std::vector<png_bytep> rows;
-    int width = 0;
-    int height = 0;
-    if (!decodePngInto(bytes, limits, rgba, rows, width, height)) {
-        return std::nullopt;
-    }
     Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint8_t* p = rgba.data() + i * 4;
-        image.pixels[i] = premultiplied(p[0], p[1], p[2], p[3]);
+    std::vector<png_bytep> rows;
+    if (!decodePngInto(bytes, limits, image.pixels, rows, image.width, image.height)) {
+        return std::nullopt;
     }
     return image;
 }

@@ -1,5 +1,7 @@
 #include "engine/textures/TextureCache.h"
 
+#include <cstdlib>
+
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -9,8 +11,8 @@
 namespace engine {
 
 TextureCache* TextureCache::getInstance() {
-    // never destroyed: its textures may still sit in the autorelease pool at exit, and the
-    // loading thread waits on it until the process ends
+    // never destroyed: its textures may still sit in the autorelease pool at exit; the
+    // loading thread is stopped at exit (startLoader)
     static TextureCache* cache = new TextureCache();
     return cache;
 }
@@ -78,54 +80,88 @@ void TextureCache::addImageAsync(const std::string& fileName, LoadedCallback cal
         }
         return;
     }
+    auto waiting = m_waitingCallbacks.find(key);
+    if (waiting != m_waitingCallbacks.end()) {
+        waiting->second.push_back(std::move(callback));
+        return;
+    }
+    m_waitingCallbacks[key].push_back(std::move(callback));
     startLoader();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(Request{key, limitsFor(key), std::move(callback)});
+    m_queue.push_back(Request{key, limitsFor(key)});
     ++m_decoding;
     m_wake.notify_one();
 }
 
 void TextureCache::startLoader() {
     if (!m_loader.joinable()) {
+        // The loading thread hands its pictures to the director's scheduler, a static that
+        // exit destroys: the thread is stopped first. A function given to atexit after a
+        // static is made runs before that static is destroyed.
+        Director::getInstance();
+        std::atexit([] { TextureCache::getInstance()->stopLoader(); });
         m_loader = std::thread([this] { loaderLoop(); });
+    }
+}
+
+void TextureCache::stopLoader() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_decoding -= static_cast<int>(m_queue.size());
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    if (m_loader.joinable()) {
+        m_loader.join();
     }
 }
 
 void TextureCache::loaderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) {
+            m_idle.notify_all();
+            return;
+        }
         Request request = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
         std::optional<Image> decoded = Image::decodeFile(request.key, request.limits);
         std::shared_ptr<Image> image =
             decoded ? std::make_shared<Image>(std::move(*decoded)) : nullptr;
-        // the callback only travels through this thread; it runs on the main thread
-        auto shared = std::make_shared<Request>(std::move(request));
         Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [this, shared, image] { finishAsync(*shared, image); });
+            [this, key = std::move(request.key), image] { finishAsync(key, image); });
         lock.lock();
         --m_decoding;
         m_idle.notify_all();
     }
 }
 
-void TextureCache::finishAsync(Request& request, std::shared_ptr<Image> image) {
-    // a load of the same file may have finished first
-    Texture2D* texture = getTextureForKey(request.key);
+void TextureCache::finishAsync(const std::string& key, std::shared_ptr<Image> image) {
+    std::vector<LoadedCallback> callbacks;
+    auto waiting = m_waitingCallbacks.find(key);
+    if (waiting != m_waitingCallbacks.end()) {
+        callbacks = std::move(waiting->second);
+        m_waitingCallbacks.erase(waiting);
+    }
+    // the file may have been loaded at once (addImage) while it was decoded here
+    Texture2D* texture = getTextureForKey(key);
     if (texture == nullptr && image != nullptr) {
-        texture = Texture2D::create(std::move(image), request.key);
+        texture = Texture2D::create(std::move(image), key);
         if (texture != nullptr) {
             texture->retain();
-            m_textures[request.key] = texture;
+            m_textures[key] = texture;
         }
     }
     if (texture == nullptr) {
-        log(LogPriority::Error, "engine", "TextureCache: cannot decode " + request.key);
+        log(LogPriority::Error, "engine", "TextureCache: cannot decode " + key);
     }
-    if (request.callback) {
-        request.callback(texture);
+    for (auto& callback : callbacks) {
+        if (callback) {
+            callback(texture);
+        }
     }
 }
 

@@ -36,7 +36,8 @@ public:
     // The callback always runs on the main thread. A cached texture, or a file that no
     // search path holds (null), calls back at once, from inside this call. Otherwise the
     // file is decoded on the loading thread and the callback runs in a later frame, with
-    // the texture (now cached) or null when it could not be decoded.
+    // the texture (now cached) or null when it could not be decoded. A file already on its
+    // way is not decoded again: its callbacks run together, in the order they were given.
     void addImageAsync(const std::string& fileName, LoadedCallback callback);
 
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -54,20 +55,25 @@ private:
     std::string keyFor(const std::string& fileName) const;
     void startLoader();
     void loaderLoop();
+    // At exit, before the director goes: what is queued is dropped, the decode under way
+    // finishes and the loading thread ends.
+    void stopLoader();
     struct Request {
         std::string key;
         Image::Limits limits;
-        LoadedCallback callback;
     };
-    void finishAsync(Request& request, std::shared_ptr<Image> image);
+    void finishAsync(const std::string& key, std::shared_ptr<Image> image);
 
     std::map<std::string, Texture2D*> m_textures;
+    // the callbacks of the files queued or being decoded, by key; main thread only
+    std::map<std::string, std::vector<LoadedCallback>> m_waitingCallbacks;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Request> m_queue;
     int m_decoding = 0;
+    bool m_stopping = false;
     std::thread m_loader;
 };
 
