@@ -315,7 +315,10 @@ Catalogue sampleCatalogue(const std::string& filesDir, std::vector<std::string>*
 std::string samplePictureOf(const std::string& cardId) {
     for (const GroupPlan& group : kGroupPlans) {
         for (int i = 0; i < group.cardCount; ++i) {
-            if (group.id + ("-" + twoDigits(i + 1)) == cardId) {
+            std::string id = group.id;
+            id += '-';
+            id += twoDigits(i + 1);
+            if (id == cardId) {
                 return group.words[i].picture;
             }
         }
