@@ -1,9 +1,9 @@
 #include "app/TouchAnswer.h"
 
-#include "engine/ui/Button.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/ui/Button.h"
 
 std::map<engine::Ref*, ButtonTouchEvents> s_ButtonEventCache;
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,10 +125,10 @@ public:
                     *error = card.id + ": " + *error;
                     return false;
                 }
-                if (!writeFile(folder / card.cover->path,
-                               assetgen::PngEncoder::encode(assetgen::CardPictures::kWidth,
-                                                            assetgen::CardPictures::kHeight, rgb,
-                                                            true))) {
+                if (!writeFile(
+                        folder / card.cover->path,
+                        assetgen::PngEncoder::encode(assetgen::CardPictures::kWidth,
+                                                     assetgen::CardPictures::kHeight, rgb, true))) {
                     *error = "cannot write " + (folder / card.cover->path).string();
                     return false;
                 }

@@ -243,7 +243,8 @@ double cachedAnswerBytes() {
 
 PassTimes measurePasses(service::LocalService& service, const service::Catalogue& files,
                         size_t cardCount, bool floors) {
-    service.setCatalogue(service::largeCatalogue(cardCount, files, service::knownGroupIds().size()));
+    service.setCatalogue(
+        service::largeCatalogue(cardCount, files, service::knownGroupIds().size()));
     desktop::DesktopHostTransport transport;
     std::vector<double> syncs;
     std::vector<double> resyncs;
@@ -370,7 +371,8 @@ int main() {
     }
     auto* director = engine::Director::getInstance();
     director->setOpenGLView(engine::GLView::createWithFrameSize("bench", {1280, 720}));
-    director->getOpenGLView()->setDesignResolutionSize(480, 320, engine::ResolutionPolicy::NoBorder);
+    director->getOpenGLView()->setDesignResolutionSize(480, 320,
+                                                       engine::ResolutionPolicy::NoBorder);
 
     service::LocalService::Options options;
     options.filesDir = assetgen::kServiceFilesDir;

@@ -31,17 +31,17 @@
 #include <vector>
 
 #include "Percentile.h"
+#include "desktop/PhoneWindow.h"
+#include "desktop/WebKitWebViewBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/nodes/DrawNode.h"
 #include "engine/render/CairoRenderer.h"
-#include "desktop/PhoneWindow.h"
-#include "desktop/WebKitWebViewBackend.h"
 
 namespace {
 
@@ -241,20 +241,20 @@ double idleWindowCpuPercent(engine::Scene* scene, engine::GLView* view, bool sho
     const double cpuStart = cpuSeconds();
     const auto start = Clock::now();
     auto lastDrawn = Clock::time_point();
-    director->runUntil(start + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(seconds)),
-                       [&] {
-                           desktop::WebKitWebViewBackend::runPendingEvents();
-                           const auto now = Clock::now();
-                           if (now - lastDrawn >= std::chrono::milliseconds(33)) {
-                               lastDrawn = now;
-                               renderer.drawFrame(*scene, *view);
-                               if (showAlways || renderer.lastFrameChanged()) {
-                                   window->showFrame(renderer.frameSurface());
-                               }
-                           }
-                           return false;
-                       });
+    director->runUntil(
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+        [&] {
+            desktop::WebKitWebViewBackend::runPendingEvents();
+            const auto now = Clock::now();
+            if (now - lastDrawn >= std::chrono::milliseconds(33)) {
+                lastDrawn = now;
+                renderer.drawFrame(*scene, *view);
+                if (showAlways || renderer.lastFrameChanged()) {
+                    window->showFrame(renderer.frameSurface());
+                }
+            }
+            return false;
+        });
     const double wall = msSince(start) / 1000;
     const double cpu = cpuSeconds() - cpuStart;
     window.reset();

@@ -62,7 +62,8 @@ void check(const char* what) {
 
 std::string freshFolder(const std::string& name) {
     const char* base = std::getenv("WUMBLE_BENCH_DIR");
-    const fs::path folder = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) / name;
+    const fs::path folder =
+        fs::path(base != nullptr ? base : fs::temp_directory_path().string()) / name;
     std::error_code error;
     fs::remove_all(folder, error);
     fs::create_directories(folder, error);

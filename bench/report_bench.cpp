@@ -127,7 +127,8 @@ bool layCards(const std::vector<int>& laid, int count, Moments& moments, int gap
     const std::size_t first = moments.count();
     for (int i = 0; i < count; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(
-            gapMicroseconds / 2 + static_cast<int>(random() % static_cast<unsigned>(gapMicroseconds))));
+            gapMicroseconds / 2 +
+            static_cast<int>(random() % static_cast<unsigned>(gapMicroseconds))));
         const int number = laid[static_cast<std::size_t>(i) % laid.size()];
         const Clock::time_point reported = Clock::now();
         host::callNative(host::natives::kScanCard, {number});
@@ -234,12 +235,11 @@ int main() {
 
     std::vector<double> toPlay;
     bool ok = runWithReports([&] {
-        return layCards(laid, kReportsToPlay, starts, 16667, toPlay,
-                        [&, n = 0]() mutable {
-                            if (++n % 200 == 0) {
-                                engine::LogBuffer::clear();
-                            }
-                        });
+        return layCards(laid, kReportsToPlay, starts, 16667, toPlay, [&, n = 0]() mutable {
+            if (++n % 200 == 0) {
+                engine::LogBuffer::clear();
+            }
+        });
     });
     PlayManager::StopAll();
     director->runFrames(1);

@@ -198,8 +198,7 @@ void fiveHundredCovers() {
         file.fileMd5 = "md5";
         DataTableFile::instance()->insert(file);
         textures->addImage(fileName);
-        DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl,
-                          "md5");
+        DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl, "md5");
         covered.emplace_back(card, file);
     }
 }
@@ -235,7 +234,7 @@ int main() {
     Http::setServiceBaseUrl(service.baseUrl());
     AppDelegate app;
     app.applicationDidFinishLaunching();  // nobody signed in: the login scene
-    host->setConnectivity(1);  // reported once the app listens
+    host->setConnectivity(1);             // reported once the app listens
     for (int i = 0; i < 1000 && getNetWorkState() != NetWorkStateListener::NetConnected &&
                     getNetWorkState() != NetWorkStateListener::NetConnectedOther;
          ++i) {
@@ -275,8 +274,8 @@ int main() {
     }
     figures.push_back(measure("card_list_500", nullptr));
     figures.push_back(measure("card_list_500_scrolling", [](int frame) {
-        auto* list = dynamic_cast<WumbleCardListScene*>(
-            engine::Director::getInstance()->getRunningScene());
+        auto* list =
+            dynamic_cast<WumbleCardListScene*>(engine::Director::getInstance()->getRunningScene());
         // down and back, a little each frame
         const int step = frame % 200;
         list->grid()->jumpToPercentVertical(static_cast<float>(step < 100 ? step : 200 - step));
@@ -288,8 +287,8 @@ int main() {
     host->addReader("00:11:22:33:44:03", "Wumble Reader 3");
     director->replaceScene(WumbleBlueScene::create());
     if (!runUntil([] {
-            auto* pairing = dynamic_cast<WumbleBlueScene*>(
-                engine::Director::getInstance()->getRunningScene());
+            auto* pairing =
+                dynamic_cast<WumbleBlueScene*>(engine::Director::getInstance()->getRunningScene());
             return pairing != nullptr && pairing->deviceIds().size() >= 3;
         })) {
         std::fprintf(stderr, "the pairing scene did not show its readers\n");
@@ -315,9 +314,9 @@ int main() {
 
     const double copy = memcpyFrameMs();
     std::printf("memcpy_frame_1080p_ms: %.3f\n", copy);
-    const auto slowest = std::max_element(
-        figures.begin(), figures.end(),
-        [](const SceneFigure& a, const SceneFigure& b) { return a.ms < b.ms; });
+    const auto slowest =
+        std::max_element(figures.begin(), figures.end(),
+                         [](const SceneFigure& a, const SceneFigure& b) { return a.ms < b.ms; });
     std::fprintf(stderr, "the slowest scene: %s\n", slowest->name.c_str());
     std::printf("slowest_scene_frame_vs_memcpy: %.2f\n", copy > 0 ? slowest->ms / copy : -1);
     director->end();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "bridge/ListenerCell.h"
 #include "base/Guarded.h"
+#include "bridge/ListenerCell.h"
 
 // The one bound listener of a state. Once bind or unbind has returned, the listener it
 // replaced is not running on another thread and is never called again.

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/ListenerCell.h"
 #include "base/Guarded.h"
+#include "bridge/ListenerCell.h"
 
 // The live listeners of one kind, in order of creation. A walk runs over the listeners
 // registered when it began, with no lock held while a callback runs, so a callback may add

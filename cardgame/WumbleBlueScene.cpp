@@ -22,7 +22,9 @@ using TexturePacker::WumbleMain;
 
 constexpr double kPi = 3.14159265358979323846;
 
-float artScale() { return adaptation(engine::Vec2(1920, 1080)); }
+float artScale() {
+    return adaptation(engine::Vec2(1920, 1080));
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ WumbleBlueScene* WumbleBlueScene::create() {
     return engine::finishCreate(scene, scene->init());
 }
 
-WumbleBlueScene::~WumbleBlueScene() { delete m_blueDeviceListener; }
+WumbleBlueScene::~WumbleBlueScene() {
+    delete m_blueDeviceListener;
+}
 
 bool WumbleBlueScene::init() {
     if (!BaseScene::init()) {
@@ -94,11 +98,11 @@ bool WumbleBlueScene::init() {
         addChild(reader, 100);
     }
 
-    m_blueDeviceListener = new BlueDeviceListener(
-        [this](bool connected) { onConnection(connected); }, nullptr,
-        [this](const std::string& deviceId, const std::string& label) {
-            onDeviceFound(deviceId, label);
-        });
+    m_blueDeviceListener =
+        new BlueDeviceListener([this](bool connected) { onConnection(connected); }, nullptr,
+                               [this](const std::string& deviceId, const std::string& label) {
+                                   onDeviceFound(deviceId, label);
+                               });
     BlueDeviceListener::scan();
     return true;
 }

@@ -65,7 +65,9 @@ WumbleCardListScene* WumbleCardListScene::create() {
     return engine::finishCreate(scene, scene->init());
 }
 
-bool WumbleCardListScene::init() { return BaseScene::init(); }
+bool WumbleCardListScene::init() {
+    return BaseScene::init();
+}
 
 bool WumbleCardListScene::initWithGroupId(const std::string& groupId) {
     m_groupId = groupId;
@@ -99,8 +101,8 @@ bool WumbleCardListScene::initWithGroupId(const std::string& groupId) {
                                   origin.y + H - size.height * a / 2 - 15);
         addChild(m_backButton);
     }
-    if (auto* icon = engine::Button::create(group->icon, group->icon, "",
-                                            engine::TextureResType::PLIST)) {
+    if (auto* icon =
+            engine::Button::create(group->icon, group->icon, "", engine::TextureResType::PLIST)) {
         icon->setScale(a);
         const engine::Size size = icon->getContentSize();
         icon->setPosition(origin.x + W - size.width * a / 2 - 15,
@@ -128,9 +130,8 @@ bool WumbleCardListScene::initWithGroupId(const std::string& groupId) {
         addChild(lines);
     }
 
-    m_synopsisLabel = engine::Label::createWithSystemFont(batch.synopsis, "", 10,
-                                                          engine::Size(0.8f * W, 25),
-                                                          engine::TextHAlignment::CENTER);
+    m_synopsisLabel = engine::Label::createWithSystemFont(
+        batch.synopsis, "", 10, engine::Size(0.8f * W, 25), engine::TextHAlignment::CENTER);
     if (m_synopsisLabel != nullptr) {
         m_synopsisLabel->setPosition(origin.x + W / 2, origin.y + H - titleHeight - 25 - 20);
         addChild(m_synopsisLabel);

@@ -55,7 +55,9 @@ engine::Button* frameButton(const std::string& frame) {
     return engine::Button::create(frame, frame, "", engine::TextureResType::PLIST);
 }
 
-float artScale() { return adaptation(engine::Vec2(1920, 1080)); }
+float artScale() {
+    return adaptation(engine::Vec2(1920, 1080));
+}
 
 }  // namespace
 
@@ -323,7 +325,9 @@ void WumbleMainScene::onPersonalCenterClosed() {
     updateUserInfo();
 }
 
-void WumbleMainScene::updateUserInfo() { m_userInfo = DataTableUser::instance()->getActivation(); }
+void WumbleMainScene::updateUserInfo() {
+    m_userInfo = DataTableUser::instance()->getActivation();
+}
 
 void WumbleMainScene::refreshSource(const DataFileInfo& file) {
     const DataUserInfo user = DataTableUser::instance()->getActivation();

@@ -72,7 +72,8 @@ bool WumbleUpdateScene::init() {
     const auto visibleSize = director->getVisibleSize();
     const auto origin = director->getVisibleOrigin();
     if (auto* background = TexturePacker::WumbleUpdate::createWumble_update_backgroundSprite()) {
-        background->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height / 2);
+        background->setPosition(origin.x + visibleSize.width / 2,
+                                origin.y + visibleSize.height / 2);
         const auto size = background->getContentSize();
         if (size.width > 0 && size.height > 0) {
             background->setScale(visibleSize.width / size.width, visibleSize.height / size.height);
@@ -81,9 +82,9 @@ bool WumbleUpdateScene::init() {
     }
 
     m_statusLabel = engine::Label::createWithSystemFont(kCheckingText, "", 12);
-    m_statusLabel->setPosition(origin.x + visibleSize.width / 2,
-                               origin.y + visibleSize.height * 0.15f +
-                                   m_statusLabel->getContentSize().height / 2);
+    m_statusLabel->setPosition(
+        origin.x + visibleSize.width / 2,
+        origin.y + visibleSize.height * 0.15f + m_statusLabel->getContentSize().height / 2);
     addChild(m_statusLabel);
 
     // a pass that stopped on a failure starts again at a tap anywhere
@@ -236,8 +237,7 @@ void WumbleUpdateScene::checkUpdateResponse(Http* request) {
     answered(m_pass, generation, request);
 }
 
-void WumbleUpdateScene::answered(const std::shared_ptr<Pass>& pass, int generation,
-                                 Http* request) {
+void WumbleUpdateScene::answered(const std::shared_ptr<Pass>& pass, int generation, Http* request) {
     std::lock_guard<std::mutex> lock(pass->m_mutex);
     if (pass->m_generation != generation) {
         return;
@@ -338,8 +338,8 @@ void WumbleUpdateScene::openStoredCatalogue() {
 }
 
 void WumbleUpdateScene::scheduleRetry() {
-    m_retryDelay = m_retryDelay == 0 ? kFirstRetryDelay
-                                     : std::min(m_retryDelay * 2, kLongestRetryDelay);
+    m_retryDelay =
+        m_retryDelay == 0 ? kFirstRetryDelay : std::min(m_retryDelay * 2, kLongestRetryDelay);
     scheduleOnce([this](float) { retry(); }, static_cast<float>(m_retryDelay), kRetryKey);
 }
 
@@ -497,4 +497,6 @@ std::string WumbleUpdateScene::statusText() const {
     return m_statusLabel != nullptr ? m_statusLabel->getString() : "";
 }
 
-bool WumbleUpdateScene::waitingForRetry() const { return m_waiting; }
+bool WumbleUpdateScene::waitingForRetry() const {
+    return m_waiting;
+}

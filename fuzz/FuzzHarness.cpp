@@ -18,8 +18,7 @@
 namespace {
 
 std::string makeDataDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "wumble-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "wumble-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         {
             PictureCheck check;
-            engine::Texture2D* texture =
-                engine::Texture2D::create(std::make_shared<const engine::Image>(std::move(*decoded)));
+            engine::Texture2D* texture = engine::Texture2D::create(
+                std::make_shared<const engine::Image>(std::move(*decoded)));
             for (float height : {0.0f, 60.0f}) {
                 engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
                 sprite->setPosition(200, 160);

@@ -19,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     // a PNG that decodes has the size its header gives
-    std::optional<engine::Image> decoded =
-        engine::Image::decodePng(FuzzHarness::text(data, size));
-    if (decoded && (!header || header->width != decoded->width ||
-                    header->height != decoded->height)) {
+    std::optional<engine::Image> decoded = engine::Image::decodePng(FuzzHarness::text(data, size));
+    if (decoded &&
+        (!header || header->width != decoded->width || header->height != decoded->height)) {
         std::abort();
     }
     return 0;

@@ -18,8 +18,8 @@ public:
         engine::Director* director = engine::Director::getInstance();
         if (director->getOpenGLView() == nullptr) {
             director->setOpenGLView(engine::GLView::createWithFrameSize("fuzz", {480, 320}));
-            director->getOpenGLView()->setDesignResolutionSize(
-                480, 320, engine::ResolutionPolicy::NoBorder);
+            director->getOpenGLView()->setDesignResolutionSize(480, 320,
+                                                               engine::ResolutionPolicy::NoBorder);
         }
         m_scene = engine::Scene::create();
         m_scene->retain();

@@ -36,8 +36,10 @@ void ScanFlowSetup::setUp() {
     DataTableWebServiceDataCache::instance()->init();
     const std::string firstGroup = DataCardBatchInfo::s_batchIdList.front();
     const std::string otherGroup = DataCardBatchInfo::s_batchIdList.at(1);
-    DataTableCard::instance()->insert(DataCardInfo("card-first", firstGroup, kFirstGroupCard, "", ""));
-    DataTableCard::instance()->insert(DataCardInfo("card-other", otherGroup, kOtherGroupCard, "", ""));
+    DataTableCard::instance()->insert(
+        DataCardInfo("card-first", firstGroup, kFirstGroupCard, "", ""));
+    DataTableCard::instance()->insert(
+        DataCardInfo("card-other", otherGroup, kOtherGroupCard, "", ""));
 
     Http::setServiceBaseUrl(kBase);
     Http::setClock([] { return 1'700'000'000L; });

@@ -13,8 +13,7 @@
 
 namespace {
 
-using AccountEndpoint = service::Answer (*)(service::AccountStore&,
-                                            const service::ServiceRequest&);
+using AccountEndpoint = service::Answer (*)(service::AccountStore&, const service::ServiceRequest&);
 using CatalogueEndpoint = service::Answer (*)(const service::Catalogue&,
                                               const service::ServiceRequest&);
 
@@ -57,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input = FuzzHarness::text(data, size);
     const std::size_t lineEnd = input.find('\n');
     const std::string target = input.substr(0, lineEnd);
-    const std::string body = lineEnd == std::string::npos ? std::string() : input.substr(lineEnd + 1);
+    const std::string body =
+        lineEnd == std::string::npos ? std::string() : input.substr(lineEnd + 1);
 
     // a store of its own per input: what one request registers or revokes is gone after
     service::AccountStore::Settings settings;

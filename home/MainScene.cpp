@@ -16,11 +16,11 @@
 #include "engine/shaders/ShaderProgramCache.h"
 #include "engine/ui/Button.h"
 #include "home/DialogSettingsLayer.h"
-#include "webmodule/WebViewScene.h"
 #include "net/Http.h"
 #include "store/DataFileInfo.h"
 #include "store/DataTableFile.h"
 #include "store/DataTableUser.h"
+#include "webmodule/WebViewScene.h"
 
 namespace {
 

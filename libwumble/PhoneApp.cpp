@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "PhoneAudioBackend.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -12,10 +13,9 @@
 #include "engine/nodes/Scene.h"
 #include "engine/render/CairoRenderer.h"
 #include "engine/ui/EditBox.h"
-#include "webmodule/WebViewScene.h"
 #include "launch/AppDelegate.h"
 #include "net/WorkerThreads.h"
-#include "PhoneAudioBackend.h"
+#include "webmodule/WebViewScene.h"
 
 #include <cairo.h>
 
@@ -87,7 +87,8 @@ void deliver(const Input& input) {
     }
     engine::TouchDispatcher* touches = director->getTouchDispatcher();
     for (const PhoneApp::Pointer& pointer : input.pointers) {
-        const engine::Vec2 point = view->convertFramePointToDesign(engine::Vec2(pointer.x, pointer.y));
+        const engine::Vec2 point =
+            view->convertFramePointToDesign(engine::Vec2(pointer.x, pointer.y));
         switch (input.action) {
             case PhoneApp::TouchAction::Began:
                 touches->touchBegan(pointer.id, point);

@@ -84,7 +84,7 @@ std::optional<std::string> readAsset(jobject reader, jmethodID read, const std::
 }
 
 jboolean JNICALL onStart(JNIEnv* env, jclass, jstring dataFolder, jobject assetReader, jint width,
-                       jint height, jfloat density) {
+                         jint height, jfloat density) {
     return guarded(
         "start",
         [&]() -> jboolean {
@@ -111,7 +111,13 @@ jboolean JNICALL onStart(JNIEnv* env, jclass, jstring dataFolder, jobject assetR
 }
 
 void JNICALL onSurfaceChanged(JNIEnv*, jclass, jint width, jint height) {
-    guarded("surfaceChanged", [&] { PhoneApp::surfaceChanged(width, height); return 0; }, 0);
+    guarded(
+        "surfaceChanged",
+        [&] {
+            PhoneApp::surfaceChanged(width, height);
+            return 0;
+        },
+        0);
 }
 
 jboolean JNICALL onFrame(JNIEnv* env, jclass, jobject buffer, jint stride) {
@@ -134,7 +140,7 @@ jboolean JNICALL onFrame(JNIEnv* env, jclass, jobject buffer, jint stride) {
 }
 
 void JNICALL onTouch(JNIEnv* env, jclass, jint action, jintArray ids, jfloatArray xs,
-                   jfloatArray ys) {
+                     jfloatArray ys) {
     guarded(
         "touch",
         [&] {
@@ -164,32 +170,65 @@ void JNICALL onTouch(JNIEnv* env, jclass, jint action, jintArray ids, jfloatArra
 }
 
 void JNICALL onTypeText(JNIEnv* env, jclass, jstring text) {
-    guarded("typeText", [&] { PhoneApp::typeText(jni::javaStringText(env, text)); return 0; }, 0);
+    guarded(
+        "typeText",
+        [&] {
+            PhoneApp::typeText(jni::javaStringText(env, text));
+            return 0;
+        },
+        0);
 }
 
 void JNICALL onKey(JNIEnv*, jclass, jint key) {
-    guarded("key", [&] {
-        if (key == 0 || key == 1) {
-            PhoneApp::key(static_cast<PhoneApp::Key>(key));
-        }
-        return 0;
-    }, 0);
+    guarded(
+        "key",
+        [&] {
+            if (key == 0 || key == 1) {
+                PhoneApp::key(static_cast<PhoneApp::Key>(key));
+            }
+            return 0;
+        },
+        0);
 }
 
 void JNICALL onBack(JNIEnv*, jclass) {
-    guarded("back", [] { PhoneApp::back(); return 0; }, 0);
+    guarded(
+        "back",
+        [] {
+            PhoneApp::back();
+            return 0;
+        },
+        0);
 }
 
 void JNICALL onPause(JNIEnv*, jclass) {
-    guarded("pause", [] { PhoneApp::pause(); return 0; }, 0);
+    guarded(
+        "pause",
+        [] {
+            PhoneApp::pause();
+            return 0;
+        },
+        0);
 }
 
 void JNICALL onResume(JNIEnv*, jclass) {
-    guarded("resume", [] { PhoneApp::resume(); return 0; }, 0);
+    guarded(
+        "resume",
+        [] {
+            PhoneApp::resume();
+            return 0;
+        },
+        0);
 }
 
 void JNICALL onStop(JNIEnv*, jclass) {
-    guarded("stop", [] { PhoneApp::stop(); return 0; }, 0);
+    guarded(
+        "stop",
+        [] {
+            PhoneApp::stop();
+            return 0;
+        },
+        0);
 }
 
 template <typename Function>
@@ -220,7 +259,8 @@ bool registerPhoneAppNatives(JavaVM* vm, JNIEnv* env) {
     const JNINativeMethod methods[] = {
         {const_cast<char*>("start"),
          const_cast<char*>("(Ljava/lang/String;Ljava/lang/Object;IIF)Z"), pointer(&onStart)},
-        {const_cast<char*>("surfaceChanged"), const_cast<char*>("(II)V"), pointer(&onSurfaceChanged)},
+        {const_cast<char*>("surfaceChanged"), const_cast<char*>("(II)V"),
+         pointer(&onSurfaceChanged)},
         {const_cast<char*>("frame"), const_cast<char*>("(Ljava/nio/ByteBuffer;I)Z"),
          pointer(&onFrame)},
         {const_cast<char*>("touch"), const_cast<char*>("(I[I[F[F)V"), pointer(&onTouch)},

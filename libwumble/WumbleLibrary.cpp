@@ -1,8 +1,8 @@
 // Called by the Java virtual machine on the thread that loads or unloads the library.
 #include <jni.h>
 
-#include "bridge/HostCallbacks.h"
 #include "PhoneAppNatives.h"
+#include "bridge/HostCallbacks.h"
 #include "jni/JniLibrary.h"
 #include "net/Http.h"
 

@@ -187,8 +187,8 @@ Http* Http::request(bool post, const std::string& url, const Parameters* paramet
     object.reset();  // the registry holds it from here
 
     const std::string sentToken = tokenFor(url);
-    const bool sent = post ? hostHttpPost(url, formBody, sentToken, id)
-                           : hostHttpGet(sentUrl, sentToken, id);
+    const bool sent =
+        post ? hostHttpPost(url, formBody, sentToken, id) : hostHttpGet(sentUrl, sentToken, id);
     if (!sent) {
         // no host will answer this one: it ends as a failed request, so nobody waits on it
         HttpResponse(0, id, "", "");

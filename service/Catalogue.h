@@ -33,8 +33,8 @@ struct ProductionBatch {
 
 struct Card {
     std::string id;
-    std::string name;    // as a child says it, in Chinese
-    std::string nameEn;  // the English name; empty when the card has none
+    std::string name;     // as a child says it, in Chinese
+    std::string nameEn;   // the English name; empty when the card has none
     std::string group;    // a typeName
     std::string batchId;  // the production batch ("ownerId" in the first group's list)
     int rfid = 0;

@@ -29,21 +29,21 @@ inline bool jsonNestingWithin(std::string_view text, int limit) {
             continue;
         }
         switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > limit) {
-                return false;
-            }
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        default:
-            break;
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > limit) {
+                    return false;
+                }
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            default:
+                break;
         }
     }
     return true;
@@ -62,4 +62,4 @@ bool parseBoundedJson(Document& document, std::string_view text, int depthLimit 
     return !document.HasParseError();
 }
 
-} // namespace base
+}  // namespace base

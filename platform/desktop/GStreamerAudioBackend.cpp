@@ -8,8 +8,8 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/core/Log.h"
 #include "base/Guarded.h"
+#include "engine/core/Log.h"
 #include "host/HostThread.h"
 
 namespace desktop {

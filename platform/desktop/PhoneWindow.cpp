@@ -40,10 +40,10 @@ void PhoneWindow::Impl::fit() {
     double available_width = 1280 - kPanelWidth;
     double available_height = 1024 - kChromeHeight;
     GdkDisplay* display = gtk_widget_get_display(window);
-    if (GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display)
-                                                 : nullptr;
-        monitor != nullptr || (display != nullptr &&
-                               (monitor = gdk_display_get_monitor(display, 0)) != nullptr)) {
+    if (GdkMonitor* monitor =
+            display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+        monitor != nullptr ||
+        (display != nullptr && (monitor = gdk_display_get_monitor(display, 0)) != nullptr)) {
         GdkRectangle area;
         gdk_monitor_get_workarea(monitor, &area);
         available_width = area.width - kPanelWidth;
@@ -85,7 +85,8 @@ std::unique_ptr<PhoneWindow> PhoneWindow::create(const std::string& title,
     impl->fit();
 
     Impl* raw = impl.get();
-    g_signal_connect(impl->drawing, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cairo, gpointer data) -> gboolean {
+    g_signal_connect(impl->drawing, "draw",
+                     G_CALLBACK(+[](GtkWidget*, cairo_t* cairo, gpointer data) -> gboolean {
                          auto* self = static_cast<Impl*>(data);
                          if (self->frame == nullptr) {
                              cairo_set_source_rgb(cairo, 0, 0, 0);
@@ -99,45 +100,45 @@ std::unique_ptr<PhoneWindow> PhoneWindow::create(const std::string& title,
                          return FALSE;
                      }),
                      raw);
-    g_signal_connect(impl->drawing, "button-press-event",
-                     G_CALLBACK(+[](GtkWidget* widget, GdkEventButton* event, gpointer data) -> gboolean {
-                         auto* self = static_cast<Impl*>(data);
-                         gtk_widget_grab_focus(widget);
-                         if (event->button != 1 || event->type != GDK_BUTTON_PRESS) {
-                             return TRUE;
-                         }
-                         self->pressed = true;
-                         if (self->callbacks.pointer) {
-                             self->callbacks.pointer(
-                                 {Pointer::Phase::Down, self->toFrame(event->x, event->y)});
-                         }
-                         return TRUE;
-                     }),
-                     raw);
-    g_signal_connect(impl->drawing, "motion-notify-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer data) -> gboolean {
-                         auto* self = static_cast<Impl*>(data);
-                         if (self->pressed && self->callbacks.pointer) {
-                             self->callbacks.pointer(
-                                 {Pointer::Phase::Move, self->toFrame(event->x, event->y)});
-                         }
-                         return TRUE;
-                     }),
-                     raw);
-    g_signal_connect(impl->drawing, "button-release-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
-                         auto* self = static_cast<Impl*>(data);
-                         if (event->button != 1 || !self->pressed) {
-                             return TRUE;
-                         }
-                         self->pressed = false;
-                         if (self->callbacks.pointer) {
-                             self->callbacks.pointer(
-                                 {Pointer::Phase::Up, self->toFrame(event->x, event->y)});
-                         }
-                         return TRUE;
-                     }),
-                     raw);
+    g_signal_connect(
+        impl->drawing, "button-press-event",
+        G_CALLBACK(+[](GtkWidget* widget, GdkEventButton* event, gpointer data) -> gboolean {
+            auto* self = static_cast<Impl*>(data);
+            gtk_widget_grab_focus(widget);
+            if (event->button != 1 || event->type != GDK_BUTTON_PRESS) {
+                return TRUE;
+            }
+            self->pressed = true;
+            if (self->callbacks.pointer) {
+                self->callbacks.pointer({Pointer::Phase::Down, self->toFrame(event->x, event->y)});
+            }
+            return TRUE;
+        }),
+        raw);
+    g_signal_connect(
+        impl->drawing, "motion-notify-event",
+        G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer data) -> gboolean {
+            auto* self = static_cast<Impl*>(data);
+            if (self->pressed && self->callbacks.pointer) {
+                self->callbacks.pointer({Pointer::Phase::Move, self->toFrame(event->x, event->y)});
+            }
+            return TRUE;
+        }),
+        raw);
+    g_signal_connect(
+        impl->drawing, "button-release-event",
+        G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
+            auto* self = static_cast<Impl*>(data);
+            if (event->button != 1 || !self->pressed) {
+                return TRUE;
+            }
+            self->pressed = false;
+            if (self->callbacks.pointer) {
+                self->callbacks.pointer({Pointer::Phase::Up, self->toFrame(event->x, event->y)});
+            }
+            return TRUE;
+        }),
+        raw);
     g_signal_connect(impl->drawing, "key-press-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
                          auto* self = static_cast<Impl*>(data);
@@ -163,7 +164,8 @@ std::unique_ptr<PhoneWindow> PhoneWindow::create(const std::string& title,
                          return TRUE;
                      }),
                      raw);
-    g_signal_connect(impl->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    g_signal_connect(impl->window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                          auto* self = static_cast<Impl*>(data);
                          self->open = false;
                          if (self->callbacks.closed) {
@@ -245,9 +247,9 @@ engine::Rect PhoneWindow::sceneToContainer(const engine::Rect& rect) const {
 }
 
 void PhoneWindow::showMessage(const std::string& title, const std::string& message) {
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(m_impl->window),
-                                               GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_OTHER,
-                                               GTK_BUTTONS_OK, "%s", message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(m_impl->window), GTK_DIALOG_DESTROY_WITH_PARENT,
+                               GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show_all(dialog);
@@ -271,9 +273,8 @@ bool PhoneWindow::writePng(const std::string& path, int maxWidth) const {
         shot = smaller;
     }
     GError* error = nullptr;
-    const bool written =
-        shot != nullptr && gdk_pixbuf_save(shot, path.c_str(), "png", &error, "compression", "9",
-                                           nullptr);
+    const bool written = shot != nullptr && gdk_pixbuf_save(shot, path.c_str(), "png", &error,
+                                                            "compression", "9", nullptr);
     if (error != nullptr) {
         g_error_free(error);
     }

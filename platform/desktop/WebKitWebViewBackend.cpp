@@ -296,7 +296,8 @@ gboolean WebKitWebViewBackend::Impl::decidePolicy(WebKitPolicyDecision* decision
         return FALSE;
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string url = uri != nullptr ? uri : "";
@@ -437,8 +438,8 @@ std::unique_ptr<WebKitWebViewBackend> WebKitWebViewBackend::create(Options optio
         gtk_container_add(GTK_CONTAINER(impl->window), impl->container);
     }
     impl->cancellable = g_cancellable_new();
-    impl->view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(),
-                                         nullptr));
+    impl->view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), nullptr));
     g_object_ref_sink(impl->view);
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(impl->view));
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -494,8 +495,7 @@ std::unique_ptr<WebKitWebViewBackend> WebKitWebViewBackend::create(Options optio
     return backend;
 }
 
-WebKitWebViewBackend::WebKitWebViewBackend(std::unique_ptr<Impl> impl)
-    : m_impl(std::move(impl)) {}
+WebKitWebViewBackend::WebKitWebViewBackend(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 WebKitWebViewBackend::~WebKitWebViewBackend() {
     if (m_impl->idleSource != 0) {
@@ -526,8 +526,8 @@ bool WebKitWebViewBackend::runUntil(const std::function<bool()>& done, double ti
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(timeoutSeconds));
     // wakes the loop when nothing else does, so that eachTurn and the deadline are seen
-    const guint ticker = g_timeout_add(10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
-                                       nullptr);
+    const guint ticker = g_timeout_add(
+        10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool reached = false;
     for (;;) {
         if (done()) {
@@ -585,7 +585,8 @@ void WebKitWebViewBackend::evaluateJS(const std::string& script, ScriptResult re
         WEBKIT_WEB_VIEW(m_impl->view), script.c_str(), static_cast<gssize>(script.size()), nullptr,
         nullptr, m_impl->cancellable,
         +[](GObject* source, GAsyncResult* asyncResult, gpointer data) {
-            std::unique_ptr<Pending<ScriptResult>> answer(static_cast<Pending<ScriptResult>*>(data));
+            std::unique_ptr<Pending<ScriptResult>> answer(
+                static_cast<Pending<ScriptResult>*>(data));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
                                                                          asyncResult, &error);
@@ -643,8 +644,8 @@ void WebKitWebViewBackend::writeSnapshot(const std::string& pngPath,
     };
     auto* request = new Request{pngPath, std::move(done)};
     webkit_web_view_get_snapshot(
-        WEBKIT_WEB_VIEW(m_impl->view), WEBKIT_SNAPSHOT_REGION_VISIBLE,
-        WEBKIT_SNAPSHOT_OPTIONS_NONE, m_impl->cancellable,
+        WEBKIT_WEB_VIEW(m_impl->view), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+        m_impl->cancellable,
         +[](GObject* source, GAsyncResult* asyncResult, gpointer data) {
             std::unique_ptr<Request> taken(static_cast<Request*>(data));
             GError* error = nullptr;
@@ -652,9 +653,9 @@ void WebKitWebViewBackend::writeSnapshot(const std::string& pngPath,
                 webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
             if (error != nullptr) {
                 const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                engine::log(engine::LogPriority::Error, kLogTag,
-                            std::string("---------> no snapshot of the web view: ") +
-                                error->message);
+                engine::log(
+                    engine::LogPriority::Error, kLogTag,
+                    std::string("---------> no snapshot of the web view: ") + error->message);
                 g_error_free(error);
                 if (!cancelled && taken->done) {
                     taken->done(false);

@@ -139,11 +139,12 @@ host::CallResult JniHost::callStatic(const std::string& className, const std::st
             env->CallStaticVoidMethodA(cls.get(), id, values.data());
             break;
         case Answer::Boolean:
-            result.boolean = env->CallStaticBooleanMethodA(cls.get(), id, values.data()) == JNI_TRUE;
+            result.boolean =
+                env->CallStaticBooleanMethodA(cls.get(), id, values.data()) == JNI_TRUE;
             break;
         case Answer::Text: {
-            LocalRef<jstring> answer(
-                env, static_cast<jstring>(env->CallStaticObjectMethodA(cls.get(), id, values.data())));
+            LocalRef<jstring> answer(env, static_cast<jstring>(env->CallStaticObjectMethodA(
+                                              cls.get(), id, values.data())));
             if (!env->ExceptionCheck()) {
                 result.text = javaStringText(env, answer.get());
             }

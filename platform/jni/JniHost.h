@@ -34,8 +34,8 @@ public:
 
 private:
     JavaVM* m_vm;
-    jobject m_classLoader = nullptr;     // global reference
-    jmethodID m_loadClass = nullptr;     // ClassLoader.loadClass(String)
+    jobject m_classLoader = nullptr;  // global reference
+    jmethodID m_loadClass = nullptr;  // ClassLoader.loadClass(String)
 };
 
 }  // namespace jni

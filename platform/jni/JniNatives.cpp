@@ -18,8 +18,9 @@ void deliver(const host::NativeMethod& method, host::NativeArguments arguments) 
     try {
         const host::NativeCallResult result = host::callNative(method, arguments);
         if (result != host::NativeCallResult::Called) {
-            engine::logf(engine::LogPriority::Error, "main", "-------> native %s not called (%d) \n",
-                         method.name, static_cast<int>(result));
+            engine::logf(engine::LogPriority::Error, "main",
+                         "-------> native %s not called (%d) \n", method.name,
+                         static_cast<int>(result));
         }
     } catch (const std::exception& error) {
         engine::logf(engine::LogPriority::Error, "main", "-------> native %s failed: %s \n",

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "AccountFixture.h"
-#include "support/FakeAppRoutes.h"
 #include "account/LoginScene.h"
 #include "app/TexturePackerLogin.h"
 #include "engine/core/GLView.h"
@@ -10,6 +9,7 @@
 #include "engine/render/CairoRenderer.h"
 #include "engine/textures/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+#include "support/FakeAppRoutes.h"
 #include "support/PixelsUnder.h"
 
 namespace {

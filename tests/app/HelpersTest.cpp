@@ -11,8 +11,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
-#include "engine/nodes/Node.h"
 #include "engine/core/Value.h"
+#include "engine/nodes/Node.h"
 
 namespace {
 

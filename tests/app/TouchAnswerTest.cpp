@@ -5,8 +5,8 @@
 
 #include "AppFixture.h"
 #include "app/TouchAnswer.h"
-#include "engine/ui/Button.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

@@ -130,14 +130,14 @@ protected:
             card.id = group + std::to_string(i);
             card.batchId = group;
             card.rfid = 1000 + i;
-            card.coverFileUrl =
-                coverPrefix.empty() ? "" : coverPrefix + std::to_string(i) + ".png";
+            card.coverFileUrl = coverPrefix.empty() ? "" : coverPrefix + std::to_string(i) + ".png";
             list.emplace_back(card, DataFileInfo());
         }
     }
 
     static std::string picture() {
-        std::ifstream file(std::string(assetgen::kAppAssetsDir) + "DefaultHead.png", std::ios::binary);
+        std::ifstream file(std::string(assetgen::kAppAssetsDir) + "DefaultHead.png",
+                           std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 

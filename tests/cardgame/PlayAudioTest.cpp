@@ -21,11 +21,18 @@ TEST(AudioDraw, TheIndexIsComputedInSinglePrecision) {
         std::size_t index;
     };
     const Case cases[] = {
-        {0, 1, 0},          {kLargest, 1, 1},   {2147483584, 1, 1},  // halfway between two floats:
-                                                                     // to the even one, 2^31
-        {2147483583, 1, 0}, {2147483520, 1, 0}, {1073741824, 3, 1}, {2147483520, 3, 2},
+        {0, 1, 0},
+        {kLargest, 1, 1},
+        {2147483584, 1, 1},  // halfway between two floats:
+                             // to the even one, 2^31
+        {2147483583, 1, 0},
+        {2147483520, 1, 0},
+        {1073741824, 3, 1},
+        {2147483520, 3, 2},
         {715827883, 3, 1},  // 0.33333334f * 3 rounds to 1
-        {715827840, 3, 0},  {kLargest, 4, 4},   {1610612736, 4, 3},
+        {715827840, 3, 0},
+        {kLargest, 4, 4},
+        {1610612736, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.random << " of " << c.count);

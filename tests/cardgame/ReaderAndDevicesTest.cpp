@@ -159,7 +159,6 @@ TEST_F(ReaderAndDevices, RegisteringAgainAddsNoSecondListener) {
     EXPECT_EQ((std::vector<int>{107}), scannedNumbers());
 }
 
-
 // The app in the background runs no frames, yet what the host reports still runs: a call
 // pauses the card's audio at once, and a card laid on the reader meanwhile plays when it is
 // laid, not in a burst when the app returns.

@@ -40,7 +40,9 @@ namespace {
 constexpr const char* kBase = "http://service.test:8080";
 constexpr long kNow = 1'700'000'000;
 
-std::string url(const std::string& path) { return std::string(kBase) + path; }
+std::string url(const std::string& path) {
+    return std::string(kBase) + path;
+}
 
 std::string envelope(const std::string& data) {
     return R"({"success":true,"code":"","msg":"","data":)" + data + "}";
@@ -65,11 +67,11 @@ std::string firstGroupAnswer(const std::vector<FirstGroupCard>& cards) {
         if (data.size() > 1) {
             data += ",";
         }
-        data += R"({"resourceId":")" + card.id + R"(","ownerId":")" + card.owner +
-                R"(","rfId":)" + std::to_string(card.rfid) + R"(,"attSize":1,"coverImage":)" +
-                (card.cover.empty() ? std::string("null")
-                                    : R"({"attUrl":")" + card.cover + R"(","md5":"m-)" +
-                                          card.id + R"("})") +
+        data += R"({"resourceId":")" + card.id + R"(","ownerId":")" + card.owner + R"(","rfId":)" +
+                std::to_string(card.rfid) + R"(,"attSize":1,"coverImage":)" +
+                (card.cover.empty()
+                     ? std::string("null")
+                     : R"({"attUrl":")" + card.cover + R"(","md5":"m-)" + card.id + R"("})") +
                 "}";
     }
     return envelope(data + "]");
@@ -145,8 +147,8 @@ protected:
                 answerGroup(group, otherGroupAnswer({}));
             }
         }
-        answerGroup("ABC", otherGroupAnswer({{"b1", "ABC", 201, "/img/b1.png"},
-                                             {"b2", "ABC", 202, ""}}));
+        answerGroup("ABC",
+                    otherGroupAnswer({{"b1", "ABC", 201, "/img/b1.png"}, {"b2", "ABC", 202, ""}}));
     }
     void answer(const std::string& path, const std::string& body) {
         m_host->answerRequest(url(path), "", host::TestHost::HttpAnswer{true, body});
@@ -191,8 +193,8 @@ protected:
     }
 
     bool gameOpened() const {
-        return dynamic_cast<WumbleMainScene*>(
-                   engine::Director::getInstance()->getRunningScene()) != nullptr;
+        return dynamic_cast<WumbleMainScene*>(engine::Director::getInstance()->getRunningScene()) !=
+               nullptr;
     }
     static std::string flag() {
         return DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).value;
@@ -401,7 +403,8 @@ TEST_F(UpdateSceneTest, ARecordedCoverOfAnotherDigestIsNotLoadedForItsCard) {
 TEST_F(UpdateSceneTest, WithoutANetworkACompletedCheckStartsTheGameFromTheStore) {
     ASSERT_TRUE(DataTableKeyValue::instance()->set(
         DataKeyValueInfo(WumbleUpdateScene::s_checkUpdateKey, true, 0)));
-    const long stamped = DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).date;
+    const long stamped =
+        DataTableKeyValue::instance()->get(WumbleUpdateScene::s_checkUpdateKey).date;
     setConnectivity(0);
     start();
     settle();
@@ -574,8 +577,8 @@ TEST_F(UpdateSceneTest, ACardThatChangedIsWrittenAgainAndOneThatDidNotKeepsItsRo
     ASSERT_EQ(DataTableCard::instance()->find("b1").coverFileUrl, url("/img/b1.png"));
 
     m_now += Http::kCacheLifetimeSeconds;  // the stored answers are too old now
-    answerGroup("ABC", otherGroupAnswer({{"b1", "ABC", 201, "/img/b1-new.png"},
-                                         {"b2", "ABC", 202, ""}}));
+    answerGroup("ABC",
+                otherGroupAnswer({{"b1", "ABC", 201, "/img/b1-new.png"}, {"b2", "ABC", 202, ""}}));
     start();
     settle();
     ASSERT_TRUE(gameOpened());

@@ -11,10 +11,13 @@ TEST_F(CardGameScenesTest, ThePairingSceneListsEachDeviceOnceAndConnectsTheOneTa
     ASSERT_NE(pairing, nullptr);
     EXPECT_EQ(hostCalls("openDevice"), 1u);
     for (int i = 0; i < 3; ++i) {
-        m_host->fireAndWait(host::natives::kScanedDevice, {std::string("AA:01"), std::string("Reader one")});
+        m_host->fireAndWait(host::natives::kScanedDevice,
+                            {std::string("AA:01"), std::string("Reader one")});
     }
-    m_host->fireAndWait(host::natives::kScanedDevice, {std::string("AA:02"), std::string("Reader two")});
-    m_host->fireAndWait(host::natives::kScanedDevice, {std::string("AA:03"), std::string("Reader three")});
+    m_host->fireAndWait(host::natives::kScanedDevice,
+                        {std::string("AA:02"), std::string("Reader two")});
+    m_host->fireAndWait(host::natives::kScanedDevice,
+                        {std::string("AA:03"), std::string("Reader three")});
     settle(2);
     ASSERT_EQ(pairing->deviceIds(), (std::vector<std::string>{"AA:01", "AA:02", "AA:03"}));
     for (size_t tag = 0; tag < 3; ++tag) {

@@ -18,8 +18,8 @@ TEST_F(CardGameScenesTest, TheGridFollowsItsCellMaths) {
     EXPECT_FLOAT_EQ(grid->cardPicture(0)->getPositionY(), 439 - 102 - 1 - 11);
     EXPECT_FLOAT_EQ(grid->cardPicture(6)->getPositionX(), 100);
     EXPECT_FLOAT_EQ(grid->cardPicture(6)->getPositionY(), 439 - 306 - 11 - 11);
-    EXPECT_FLOAT_EQ(grid->cardPicture(0)->getContentSize().height * grid->cardPicture(0)->getScaleY(),
-                    204);
+    EXPECT_FLOAT_EQ(
+        grid->cardPicture(0)->getContentSize().height * grid->cardPicture(0)->getScaleY(), 204);
 
     // taller than its content: the grid stays at the top of the view
     auto* tall = WumbleCardListScrollView::createWithSize(engine::Size(1000, 800), "ABC");
@@ -48,7 +48,9 @@ TEST_F(CardGameScenesTest, TapsOpenTheCardUnderTheirStartAndDragsOrGapsOpenNothi
         ASSERT_NE(list, nullptr);
         auto* grid = list->grid();
         // world point of a grid point
-        auto at = [grid](float x, float y) { return grid->convertToWorldSpace(engine::Vec2(x, y)); };
+        auto at = [grid](float x, float y) {
+            return grid->convertToWorldSpace(engine::Vec2(x, y));
+        };
         const float top = grid->getContentSize().height;
         const float cw = grid->cellWidth();
         auto* touches = engine::Director::getInstance()->getTouchDispatcher();
@@ -58,10 +60,10 @@ TEST_F(CardGameScenesTest, TapsOpenTheCardUnderTheirStartAndDragsOrGapsOpenNothi
             float moved;
             bool opens;
         } cases[] = {
-            {15 + 5, 0, false},         // the gap left of the first column
-            {15 + 10 + 1, 0, true},     // column 0
-            {15 + 10 + 1, 2.0f, false}, // a drag
-            {15 + 10 + 1, 1.9f, true},  // still a tap
+            {15 + 5, 0, false},                  // the gap left of the first column
+            {15 + 10 + 1, 0, true},              // column 0
+            {15 + 10 + 1, 2.0f, false},          // a drag
+            {15 + 10 + 1, 1.9f, true},           // still a tap
             {15 + (cw + 10) * 6 + 1, 0, false},  // right of the last column
         };
         for (const auto& c : cases) {
@@ -79,7 +81,8 @@ TEST_F(CardGameScenesTest, TapsOpenTheCardUnderTheirStartAndDragsOrGapsOpenNothi
         touches->tap(at(15 + 10 + 1, top - 11 - grid->cellHeight() - 10 - 5), 1);
         ASSERT_EQ(opened.size(), 1u);
         const bool animal = std::string(group) == "animal";
-        EXPECT_EQ(opened[0], std::string(group) + (animal ? "/portrait/" : "/landscape/") + group + "6");
+        EXPECT_EQ(opened[0],
+                  std::string(group) + (animal ? "/portrait/" : "/landscape/") + group + "6");
         EXPECT_EQ(hostCalls("ChangePort") > 0, animal) << group;
         settle(2);
     }
@@ -129,8 +132,8 @@ TEST_F(CardGameScenesTest, CoversDownloadOneAfterTheOtherAndLeavingStopsThem) {
     const size_t before = m_host->downloads().size();
     auto* again = show(WumbleCardListScene::createScene("earth"));
     EXPECT_EQ(m_host->downloads().size(), before + 1);  // only the third
-    const std::string placeholder =
-        engine::FileUtils::getInstance()->fullPathForFilename(WumbleCardListScrollView::kPlaceholder);
+    const std::string placeholder = engine::FileUtils::getInstance()->fullPathForFilename(
+        WumbleCardListScrollView::kPlaceholder);
     for (size_t i = 0; i < 2; ++i) {
         ASSERT_NE(again->grid()->cardPicture(i)->getTexture(), nullptr);
         EXPECT_NE(again->grid()->cardPicture(i)->getTexture()->getPath(), placeholder) << i;
@@ -162,9 +165,11 @@ TEST_F(CardGameScenesTest, AFailedCoverKeepsItsPlaceholderAndTheNextOneLoads) {
     show(WumbleCardListScene::createScene("ABC"));
     settle(5);
     ASSERT_EQ(m_host->downloads().size(), 2u);
-    EXPECT_TRUE(DataTableFile::instance()->findBySourceUrl(std::string(kBase) + "/covers/b0.png")
+    EXPECT_TRUE(DataTableFile::instance()
+                    ->findBySourceUrl(std::string(kBase) + "/covers/b0.png")
                     .fileId.empty());
-    EXPECT_FALSE(DataTableFile::instance()->findBySourceUrl(std::string(kBase) + "/covers/b1.png")
+    EXPECT_FALSE(DataTableFile::instance()
+                     ->findBySourceUrl(std::string(kBase) + "/covers/b1.png")
                      .fileId.empty());
 }
 
@@ -183,8 +188,8 @@ TEST_F(CardGameScenesTest, ACoverTooLargeForThePhoneKeepsItsPlaceholder) {
     m_host->serveFile(std::string(kBase) + "/covers/h1.png", picture());
     auto* scene = show(WumbleCardListScene::createScene("ABC"));
     settle(5);
-    const std::string placeholder =
-        engine::FileUtils::getInstance()->fullPathForFilename(WumbleCardListScrollView::kPlaceholder);
+    const std::string placeholder = engine::FileUtils::getInstance()->fullPathForFilename(
+        WumbleCardListScrollView::kPlaceholder);
     ASSERT_NE(scene->grid()->cardPicture(0)->getTexture(), nullptr);
     EXPECT_EQ(scene->grid()->cardPicture(0)->getTexture()->getPath(), placeholder);
     // the next cover still comes

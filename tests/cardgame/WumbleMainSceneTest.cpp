@@ -130,7 +130,9 @@ public:
         }
     }
     void refreshPersonalHead(const std::string& fileName) override { heads.push_back(fileName); }
-    void setCloseCallBack(std::function<void()> callback) override { m_closed = std::move(callback); }
+    void setCloseCallBack(std::function<void()> callback) override {
+        m_closed = std::move(callback);
+    }
 
     int shown = 0;
     std::vector<std::string> heads;

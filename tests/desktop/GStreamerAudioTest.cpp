@@ -207,7 +207,6 @@ TEST(GStreamerSink, TheEnvironmentChoosesTheSinkWhenTheOptionsDoNot) {
     }
 }
 
-
 // The measurement hook: a playback's first rendered sound is reported once; silence never.
 TEST(GStreamerAudioFirstSound, IsReportedOnceForAToneAndNeverForSilence) {
     const std::string dir = testsupport::makeTempDir("gstreamer-sound");

@@ -6,9 +6,9 @@
 #include "EngineFixture.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/nodes/Node.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/nodes/Node.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +31,9 @@ class AssetSource : public ::testing::Test {
 protected:
     void SetUp() override {
         m_root = fs::temp_directory_path() /
-                 ("wumble-asset-source-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                              ->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("wumble-asset-source-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         writeFile(m_root / "disk" / "Login.plist", "from the disk");
         writeFile(m_root / "disk" / "shader" / "UserHead.frag", "from the disk");

@@ -50,8 +50,8 @@ TEST_F(Labels, ALabelIsAsLargeAsItsTextInTheFont) {
 
 TEST_F(Labels, AWidthBreaksTheLinesAndAlignmentPlacesThem) {
     // ten CJK characters of 20 in a box 100 wide: two lines of five
-    engine::Label* label = engine::Label::createWithTTF("一二三四五六七八九十", kFont, 20,
-                                                        {100, 0}, engine::TextHAlignment::CENTER);
+    engine::Label* label = engine::Label::createWithTTF("一二三四五六七八九十", kFont, 20, {100, 0},
+                                                        engine::TextHAlignment::CENTER);
     ASSERT_NE(nullptr, label);
     const float lineHeight = label->getLineHeight();
     EXPECT_EQ(engine::Size(100, 2 * lineHeight), label->getContentSize());

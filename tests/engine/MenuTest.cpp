@@ -29,9 +29,9 @@ TEST_F(Menus, ATapOnAnEnabledItemActivatesItAndTheMenuSwallowsIt) {
     EXPECT_NEAR(2 * small.width, send->getContentSize().width, 1.0f);
     send->setPosition(100, 100);
 
-    engine::MenuItemLabel* link = engine::MenuItemLabel::create(
-        engine::Label::createWithSystemFont("忘记密码", "", 10),
-        [&](engine::Ref*) { taps.push_back("link"); });
+    engine::MenuItemLabel* link =
+        engine::MenuItemLabel::create(engine::Label::createWithSystemFont("忘记密码", "", 10),
+                                      [&](engine::Ref*) { taps.push_back("link"); });
     link->setPosition(300, 100);
     engine::Menu* menu = engine::Menu::create(send, link);
     EXPECT_EQ(engine::Vec2(0, 0), menu->getPosition());

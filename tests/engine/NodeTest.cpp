@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/actions/ScaleTo.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Node.h"
-#include "engine/actions/ScaleTo.h"
 
 namespace {
 

@@ -73,7 +73,8 @@ TEST(Scheduler, HandedOverFunctionsRunWhileAnimationIsStoppedButNothingElseDoes)
     director->getScheduler()->scheduleUpdate(&target, [&](float) { ++updates; });
     director->stopAnimation();
     const double before = director->getTotalTime();
-    std::thread host([&] { director->getScheduler()->performFunctionInMainThread([&] { ++ran; }); });
+    std::thread host(
+        [&] { director->getScheduler()->performFunctionInMainThread([&] { ++ran; }); });
     host.join();
     director->runFrames(5);
     EXPECT_EQ(1, ran);

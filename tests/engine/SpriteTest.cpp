@@ -6,11 +6,11 @@
 
 #include "EngineFixture.h"
 #include "TestImages.h"
-#include "engine/ui/Button.h"
 #include "engine/core/FileUtils.h"
-#include "engine/textures/ImageSize.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/textures/ImageSize.h"
 #include "engine/touch/TouchDispatcher.h"
+#include "engine/ui/Button.h"
 #include "support/TestEnvironment.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <png.h>
 // jpeglib.h needs FILE declared first
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <csetjmp>
 #include <cstdint>

@@ -103,8 +103,8 @@ std::string pngHeaderOnly(uint32_t width, uint32_t height) {
         }
     }
     chunk += std::string("\x08\x06\x00\x00\x00", 5);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
-                            static_cast<uInt>(chunk.size()));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
     std::string bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
     bytes += chunk;
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -440,8 +440,7 @@ TEST_F(Textures, CmykAndYcckJpegsDecodeAsOtherDecodersShowThem) {
     const int red = 255 * 191 / 255;
     const int green = 127 * 191 / 255;
     const int blue = 0;
-    for (enginetest::InkJpeg kind : {enginetest::InkJpeg::PlainCmyk,
-                                     enginetest::InkJpeg::AdobeCmyk,
+    for (enginetest::InkJpeg kind : {enginetest::InkJpeg::PlainCmyk, enginetest::InkJpeg::AdobeCmyk,
                                      enginetest::InkJpeg::AdobeYcck}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const std::string path = m_dir + "ink.jpg";
@@ -511,14 +510,14 @@ TEST_F(Textures, APictureTheAppFetchedHasTighterLimitsThanOneItShips) {
     for (const Case& c : {Case{2048, 2048, true}, Case{2049, 16, false}, Case{16, 2049, false},
                           Case{120, 160, true}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const std::string name = "fetched" + std::to_string(c.width) + "x" +
-                                 std::to_string(c.height) + ".png";
+        const std::string name =
+            "fetched" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
         ASSERT_TRUE(writeLargePng(fetched + name, c.width, c.height));
         ASSERT_TRUE(writeLargePng(m_dir + name, c.width, c.height));
         EXPECT_EQ(c.decodes, m_cache->addImage(fetched + name) != nullptr);
         EXPECT_NE(nullptr, m_cache->addImage(m_dir + name));
-        EXPECT_EQ(c.decodes, engine::Image::decodeFile(fetched + name, engine::Image::kFetched)
-                                 .has_value());
+        EXPECT_EQ(c.decodes,
+                  engine::Image::decodeFile(fetched + name, engine::Image::kFetched).has_value());
     }
     std::vector<engine::Texture2D*> loaded;
     for (const char* name : {"fetched2049x16.png", "fetched120x160.png"}) {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/ui/Button.h"
 #include "engine/nodes/Layer.h"
 #include "engine/touch/TouchDispatcher.h"
 #include "engine/touch/TouchListener.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

@@ -155,8 +155,9 @@ TEST(DesktopHost, APretendReaderFailingOnceConnectsOnTheSecondAttempt) {
     EXPECT_FALSE(desktop.isReaderConnected());
     call(desktop, blue, "connect", "(Ljava/lang/String;)V", {"00:44"});
     desktop.waitIdle();
-    EXPECT_EQ((std::vector<std::string>{"connectDeviceStateChange 1", "connectDeviceStateChange 0"}),
-              described(recorder));
+    EXPECT_EQ(
+        (std::vector<std::string>{"connectDeviceStateChange 1", "connectDeviceStateChange 0"}),
+        described(recorder));
     EXPECT_EQ(desktop.connectedReader(), "00:44");
 }
 

@@ -26,7 +26,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/WebView.h"
 #include "home/MainScene.h"
-#include "webmodule/WebViewScene.h"
 #include "host/DesktopHost.h"
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
@@ -40,6 +39,7 @@
 #include "support/FakeAppRoutes.h"
 #include "support/FreshTables.h"
 #include "support/LocalServiceHost.h"
+#include "webmodule/WebViewScene.h"
 
 namespace {
 

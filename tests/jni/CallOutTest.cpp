@@ -103,7 +103,10 @@ TEST_F(CallOut, AMalformedJavaAnswerArrivesWithReplacementCharacters) {
     jnitest::callVoid(jnitest::kHostClass, "setText", "(Ljava/lang/String;Ljava/lang/String;)V",
                       jnitest::asciiText("Android.createUUID").get(),
                       jnitest::javaText("61 d800 62 dc00").get());
-    EXPECT_EQ("a\xEF\xBF\xBD" "b\xEF\xBF\xBD", createUUID());
+    EXPECT_EQ(
+        "a\xEF\xBF\xBD"
+        "b\xEF\xBF\xBD",
+        createUUID());
 }
 
 struct Lookup {
@@ -130,8 +133,8 @@ TEST_F(CallOut, AFailedLookupIsSkippedWithNothingPending) {
     setFlag("Android.whetherSupportNFC", true);
     for (const Lookup& lookup : kLookups) {
         SCOPED_TRACE(lookup.name);
-        const host::CallResult result =
-            host::callStatic(lookup.className, lookup.method, lookup.signature, {"x", "y", "z", "w"});
+        const host::CallResult result = host::callStatic(lookup.className, lookup.method,
+                                                         lookup.signature, {"x", "y", "z", "w"});
         EXPECT_FALSE(result.found);
         EXPECT_FALSE(result.boolean);
         EXPECT_FALSE(exceptionPending());

@@ -13,9 +13,9 @@
 #include "bridge/BlueDeviceListener.h"
 #include "bridge/HostCallbacks.h"
 #include "bridge/HostCalls.h"
-#include "host/Host.h"
 #include "bridge/NFCDeviceListener.h"
 #include "engine/core/Director.h"
+#include "host/Host.h"
 #include "host/NativeMethods.h"
 #include "net/Http.h"
 
@@ -26,10 +26,18 @@ using jnitest::JniTest;
 namespace natives = host::natives;
 
 const host::NativeMethod* const kAllNatives[] = {
-    &natives::kNetStateChange,    &natives::kPhoneStateChange,  &natives::kNFCStateChange,
-    &natives::kScanCard,          &natives::kScanedDevice,      &natives::kRecvData,
-    &natives::kConnectDeviceStateChange, &natives::kHttpResponse, &natives::kHttpDownloadStart,
-    &natives::kHttpDownloadRate,  &natives::kHttpDownloadEnd,   &natives::kHttpDownloadFinal,
+    &natives::kNetStateChange,
+    &natives::kPhoneStateChange,
+    &natives::kNFCStateChange,
+    &natives::kScanCard,
+    &natives::kScanedDevice,
+    &natives::kRecvData,
+    &natives::kConnectDeviceStateChange,
+    &natives::kHttpResponse,
+    &natives::kHttpDownloadStart,
+    &natives::kHttpDownloadRate,
+    &natives::kHttpDownloadEnd,
+    &natives::kHttpDownloadFinal,
 };
 
 // What Java's Fire sends from thread `t` in round `r`, written here from its code units.
@@ -174,7 +182,10 @@ TEST_F(Callback, MalformedAndNullJavaTextsArriveAsValidUtf8) {
 
     const auto got = arrivals("scanedDevice");
     ASSERT_EQ(2u, got.size());
-    EXPECT_EQ("\xEF\xBF\xBD" "A", got[0].arguments.text(0));
+    EXPECT_EQ(
+        "\xEF\xBF\xBD"
+        "A",
+        got[0].arguments.text(0));
     EXPECT_EQ("卡\xEF\xBF\xBD", got[0].arguments.text(1));
     EXPECT_EQ("", got[1].arguments.text(0));
     EXPECT_EQ("", got[1].arguments.text(1));
@@ -193,10 +204,9 @@ TEST_F(Callback, TheCoresListenersHearJavaThreads) {
         sum += number;
     });
     std::vector<std::pair<std::string, std::string>> devices;
-    BlueDeviceListener blue(nullptr, nullptr,
-                            [&](const std::string& id, std::string name) {
-                                devices.emplace_back(id, name);
-                            });
+    BlueDeviceListener blue(nullptr, nullptr, [&](const std::string& id, std::string name) {
+        devices.emplace_back(id, name);
+    });
 
     EXPECT_EQ(0, jnitest::callInt(jnitest::kFireClass, "fromThreads", "(Ljava/lang/String;II)I",
                                   jnitest::asciiText("scanCard").get(), 4, 50));
@@ -242,8 +252,9 @@ TEST(CallbackPartialHost, MissingClassesAndNativesAreSkipped) {
                             "org/quillmoor/wumble/NfcUtils.NFCStateChange"));
     int logged = 0;
     for (const auto& line : engine::LogBuffer::lines()) {
-        logged += line.find("-------> no Java native org/quillmoor/wumble/NfcUtils.NFCStateChange(I)V") !=
-                  std::string::npos;
+        logged +=
+            line.find("-------> no Java native org/quillmoor/wumble/NfcUtils.NFCStateChange(I)V") !=
+            std::string::npos;
     }
     EXPECT_EQ(1, logged);
 

@@ -37,8 +37,12 @@ JavaVM* javaVm(const std::string& classPath) {
     }
     std::string classPathOption = "-Djava.class.path=" + classPath;
     // -Xrs: the machine leaves SIGINT/SIGTERM/SIGQUIT to the process; its own SIGSEGV use stays.
-    std::vector<std::string> texts = {classPathOption, "-Xrs", "-Xmx256m", "-XX:+UseSerialGC",
-                                      "-XX:TieredStopAtLevel=1", "-XX:+DisableAttachMechanism",
+    std::vector<std::string> texts = {classPathOption,
+                                      "-Xrs",
+                                      "-Xmx256m",
+                                      "-XX:+UseSerialGC",
+                                      "-XX:TieredStopAtLevel=1",
+                                      "-XX:+DisableAttachMechanism",
                                       "-Xcheck:jni"};
     std::vector<JavaVMOption> options(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -147,7 +151,8 @@ std::string callTextUnits(const char* cls, const char* method, const char* signa
 std::string unitsInJava(jstring text) {
     JNIEnv* e = env();
     auto texts = testClass("org/quillmoor/jnitest/Texts");
-    jmethodID units = staticMethod(e, texts.get(), "units", "(Ljava/lang/String;)Ljava/lang/String;");
+    jmethodID units =
+        staticMethod(e, texts.get(), "units", "(Ljava/lang/String;)Ljava/lang/String;");
     jni::LocalRef<jstring> hex(
         e, static_cast<jstring>(e->CallStaticObjectMethod(texts.get(), units, text)));
     failOnException(e, "units");

@@ -2,11 +2,11 @@
 
 #include <cairo.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,7 +108,8 @@ void writePng(const Picture& picture, const std::string& path) {
     for (int y = 0; y < picture.height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
         for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* in = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            const std::uint8_t* in =
+                &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
             row[x] = (std::uint32_t(in[3]) << 24) | (std::uint32_t(in[0]) << 16) |
                      (std::uint32_t(in[1]) << 8) | in[2];
         }
@@ -128,7 +129,8 @@ std::string snapshotPath(const std::string& name) {
 
 // The folder of this test's own files, fresh.
 fs::path testFolder(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("wumble-phone-" + std::to_string(getpid())) / name;
+    const fs::path folder =
+        fs::temp_directory_path() / ("wumble-phone-" + std::to_string(getpid())) / name;
     std::error_code error;
     fs::remove_all(folder, error);
     fs::create_directories(folder, error);
@@ -141,12 +143,12 @@ fs::path testFolder(const std::string& name) {
 fs::path desktopSnapshots(const fs::path& folder) {
     const fs::path shots = folder / "desktop";
     const std::string command =
-        "XDG_CONFIG_HOME='" + (folder / "desktop-config").string() + "' '" WUMBLE_PROGRAM_PATH
-        "' --headless --quiet --fresh --password sample --data '" +
-        (folder / "desktop-data").string() + "' --script '" WUMBLE_DESKTOP_SNAPSHOTS_SCRIPT
-        "' --snapshots '" + shots.string() + "' --frame " + std::to_string(kWidth) + "x" +
-        std::to_string(kHeight) + " --audio-sink fakesink > '" + (folder / "desktop.log").string() +
-        "' 2>&1";
+        "XDG_CONFIG_HOME='" + (folder / "desktop-config").string() +
+        "' '" WUMBLE_PROGRAM_PATH "' --headless --quiet --fresh --password sample --data '" +
+        (folder / "desktop-data").string() +
+        "' --script '" WUMBLE_DESKTOP_SNAPSHOTS_SCRIPT "' --snapshots '" + shots.string() +
+        "' --frame " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+        " --audio-sink fakesink > '" + (folder / "desktop.log").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(0, status) << command;
     return shots;
@@ -189,10 +191,10 @@ protected:
     }
 
     bool launch(const std::string& data) {
-        return jnitest::callBoolean(kActivity, "launch", "(Ljava/lang/String;Ljava/lang/String;IIF)Z",
-                                    jnitest::asciiText(data).get(),
-                                    jnitest::asciiText(assetgen::kAppAssetsDir).get(), kWidth,
-                                    kHeight, 2.0f);
+        return jnitest::callBoolean(
+            kActivity, "launch", "(Ljava/lang/String;Ljava/lang/String;IIF)Z",
+            jnitest::asciiText(data).get(), jnitest::asciiText(assetgen::kAppAssetsDir).get(),
+            kWidth, kHeight, 2.0f);
     }
 
     static int awaitFrames(int count) {
@@ -269,7 +271,8 @@ protected:
     static std::vector<std::string> hostCalls() {
         JNIEnv* env = jnitest::env();
         auto host = jnitest::testClass("org/quillmoor/jnitest/Host");
-        jmethodID describe = env->GetStaticMethodID(host.get(), "describeCalls", "()Ljava/lang/String;");
+        jmethodID describe =
+            env->GetStaticMethodID(host.get(), "describeCalls", "()Ljava/lang/String;");
         jni::LocalRef<jstring> text(
             env, static_cast<jstring>(env->CallStaticObjectMethod(host.get(), describe)));
         if (env->ExceptionCheck()) {
@@ -320,9 +323,7 @@ protected:
         return options;
     }
 
-    static bool startService(service::LocalService& local) {
-        return local.start();
-    }
+    static bool startService(service::LocalService& local) { return local.start(); }
 
     // Launches the app against the local service and signs in through the phone panel.
     void signIn(service::LocalService& local) {

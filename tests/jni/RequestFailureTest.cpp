@@ -93,9 +93,9 @@ TEST_F(RequestFailure, AThrowingHostMethodEndsTheRequestAsFailed) {
             handed.push_back(call.method);
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"Android.httpDownload", "Android.httpGet",
-                                        "Android.httpPost"}),
-              sorted(handed));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Android.httpDownload", "Android.httpGet", "Android.httpPost"}),
+        sorted(handed));
     EXPECT_EQ(0u, Http::runningDownloads());
     EXPECT_FALSE(exceptionPending());
 }

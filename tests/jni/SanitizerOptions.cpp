@@ -22,9 +22,9 @@ extern "C" const char* __ubsan_default_options() {
     return "handle_segv=0:handle_sigbus=0";
 }
 
-// The machine and its libraries are built without ThreadSanitizer: its own locks and barriers are invisible, so
-// its writes through intercepted calls (memset, memcpy on its heap) look like races between
-// the threads that run it. Our code's accesses stay checked, on Java threads as well.
+// The machine and its libraries are built without ThreadSanitizer: its own locks and barriers are
+// invisible, so its writes through intercepted calls (memset, memcpy on its heap) look like races
+// between the threads that run it. Our code's accesses stay checked, on Java threads as well.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libjvm.so\n"
            "called_from_lib:libjimage.so\n"

@@ -28,9 +28,8 @@ TEST(SharedLibrary, JavaLoadsItAndEveryNativeIsBound) {
           "recvData", "connectDeviceStateChange", "HttpResponse", "HttpDownloadStart",
           "HttpDownloadRate", "HttpDownloadEnd", "HttpDownloadFinal"}) {
         SCOPED_TRACE(callback);
-        EXPECT_EQ(0, jnitest::callInt(jnitest::kFireClass, "fromThreads",
-                                      "(Ljava/lang/String;II)I", jnitest::asciiText(callback).get(),
-                                      3, 4));
+        EXPECT_EQ(0, jnitest::callInt(jnitest::kFireClass, "fromThreads", "(Ljava/lang/String;II)I",
+                                      jnitest::asciiText(callback).get(), 3, 4));
     }
     EXPECT_FALSE(jnitest::env()->ExceptionCheck());
 }

@@ -13,8 +13,8 @@ using namespace std::string_literals;
 
 struct Case {
     const char* name;
-    std::string utf8;        // what the native side holds
-    std::u16string utf16;    // what Java holds
+    std::string utf8;      // what the native side holds
+    std::u16string utf16;  // what Java holds
 };
 
 // Well-formed texts: they cross unchanged both ways.
@@ -195,7 +195,10 @@ TEST(TextCodec, JavaStringsHoldTheTextsCodeUnits) {
 
     // and back: a string Java made from code units, lone surrogate included
     jni::LocalRef<jstring> javaMade = jnitest::javaText("732b 0 d83d dc31 d800 41");
-    EXPECT_EQ("猫\0🐱\xEF\xBF\xBD" "A"s, jni::javaStringText(env, javaMade.get()));
+    EXPECT_EQ(
+        "猫\0🐱\xEF\xBF\xBD"
+        "A"s,
+        jni::javaStringText(env, javaMade.get()));
     EXPECT_EQ("", jni::javaStringText(env, nullptr));
 }
 

@@ -13,16 +13,15 @@
 #include "app/AppRoutes.h"
 #include "app/BaseScene.h"
 #include "app/Helpers.h"
+#include "app/TexturePackerDialog.h"
+#include "assetgen/AssetPaths.h"
 #include "cardgame/WumbleUpdateScene.h"
+#include "engine/actions/ScaleTo.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
-#include "engine/actions/ScaleTo.h"
-#include "app/TexturePackerDialog.h"
-#include "assetgen/AssetPaths.h"
-#include "webmodule/WebViewScene.h"
 #include "host/Host.h"
 #include "host/NativeMethods.h"
 #include "host/NativeRegistry.h"
@@ -34,6 +33,7 @@
 #include "settings/Settings.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataTableFile.h"
+#include "webmodule/WebViewScene.h"
 
 namespace {
 

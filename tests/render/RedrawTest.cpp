@@ -160,12 +160,28 @@ TEST_F(Redraw, EveryKindOfChangeRedrawsTheSamePixelsAsAWholeFrame) {
         {"hide", [&] { far->setVisible(false); }, true},
         {"show", [&] { far->setVisible(true); }, true},
         {"opacity", [&] { other->setOpacity(90); }, true},
-        {"tint", [&] { far->setColor({255, 120, 120}); }, true},
+        {"tint",
+         [&] {
+             far->setColor({255, 120, 120});
+         },
+         true},
         {"scale", [&] { far->setScale(1.7f); }, true},
         {"text", [&] { title->setString("卡片列表"); }, true},
-        {"text colour", [&] { title->setTextColor({255, 255, 0, 255}); }, true},
-        {"nine-slice size", [&] { panel->setContentSize({150, 80}); }, true},
-        {"shapes", [&] { ring->drawDot({70, 64}, 18, {1, 0.3f, 0, 0.5f}); }, true},
+        {"text colour",
+         [&] {
+             title->setTextColor({255, 255, 0, 255});
+         },
+         true},
+        {"nine-slice size",
+         [&] {
+             panel->setContentSize({150, 80});
+         },
+         true},
+        {"shapes",
+         [&] {
+             ring->drawDot({70, 64}, 18, {1, 0.3f, 0, 0.5f});
+         },
+         true},
         {"child removed", [&] { gone->removeFromParent(); }, true},
         {"child added", [&] { add(m_scene, "panel.png", 30, 290, 6); }, true},
         {"scrolled", [&] { list->jumpToBottom(); }, true},
@@ -192,7 +208,7 @@ TEST_F(Redraw, EveryKindOfChangeRedrawsTheSamePixelsAsAWholeFrame) {
             EXPECT_LT(redrawnPixels(m_partial), 960 * 640 / 4);
         }
         EXPECT_EQ(0, differences(m_partial, m_whole));
-            m_partial.writeFramePng(m_dir + "step-" + std::to_string(step++) + ".png");
+        m_partial.writeFramePng(m_dir + "step-" + std::to_string(step++) + ".png");
     }
 }
 

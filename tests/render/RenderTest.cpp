@@ -106,7 +106,7 @@ TEST_F(Rendering, ASpriteShowsItsColourAroundItsPositionAndNothingElseIsDrawn) {
     draw();
     EXPECT_EQ(engine::Size(960, 640), m_renderer.getFrameSize());
     EXPECT_EQ(kRed, at(100, 100));
-    EXPECT_EQ(kRed, at(81, 81));    // 20 points each way: the sprite is centred
+    EXPECT_EQ(kRed, at(81, 81));  // 20 points each way: the sprite is centred
     EXPECT_EQ(kBlack, at(79, 100));
     EXPECT_EQ(kBlack, at(100, 121));
     EXPECT_EQ(kBlack, at(300, 200));
@@ -191,8 +191,8 @@ TEST_F(Rendering, ANineSliceKeepsItsCornersAndStretchesItsCentre) {
     engine::Sprite* stretched = sprite("framed.png", 0, 0);
     stretched->setVisible(false);
     draw();
-    EXPECT_EQ(kRed, at(105, 105));   // a corner
-    EXPECT_EQ(kRed, at(105, 150));   // the left edge
+    EXPECT_EQ(kRed, at(105, 105));    // a corner
+    EXPECT_EQ(kRed, at(105, 150));    // the left edge
     EXPECT_EQ(kGreen, at(115, 150));  // 15 points in: a plain stretch would still be red
     EXPECT_EQ(kGreen, at(200, 150));
     EXPECT_EQ(kGreen, at(285, 185));
@@ -208,8 +208,8 @@ TEST_F(Rendering, TheRoundMaskCutsTheCornersOff) {
         engine::ShaderProgram::createWithFilenames("UserHead.vert", "UserHead.frag")));
     draw();
     EXPECT_EQ(kRed, at(100, 100));
-    EXPECT_EQ(kRed, at(100, 118));   // just inside the circle, at the top
-    EXPECT_EQ(kBlack, at(82, 82));   // a corner of the picture
+    EXPECT_EQ(kRed, at(100, 118));  // just inside the circle, at the top
+    EXPECT_EQ(kBlack, at(82, 82));  // a corner of the picture
     EXPECT_EQ(kBlack, at(118, 118));
 }
 
@@ -317,8 +317,8 @@ TEST_F(Rendering, AButtonShowsItsPressedPictureAndStretchesAsANineSlice) {
            "<string>{30,30}</string></dict></dict><key>metadata</key><dict>"
            "<key>textureFileName</key><string>framed.png</string></dict></dict></plist>\n";
     ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui.plist"));
-    engine::Button* wide = engine::Button::create("framed_button.png", "", "",
-                                                  engine::TextureResType::PLIST);
+    engine::Button* wide =
+        engine::Button::create("framed_button.png", "", "", engine::TextureResType::PLIST);
     ASSERT_NE(nullptr, wide);
     EXPECT_EQ(engine::Size(30, 30), wide->getContentSize());
     wide->setScale9Enabled(true);

@@ -165,9 +165,9 @@ TEST(SampleCatalogue, ALaterRunLeavesOutOnlyTheRetiringCards) {
     ASSERT_FALSE(service::retiringCardIds().empty());
     EXPECT_EQ(sample.cards().size() - service::retiringCardIds().size(), later.cards().size());
     for (const service::Card& card : sample.cards()) {
-        const bool retiring = std::find(service::retiringCardIds().begin(),
-                                        service::retiringCardIds().end(),
-                                        card.id) != service::retiringCardIds().end();
+        const bool retiring =
+            std::find(service::retiringCardIds().begin(), service::retiringCardIds().end(),
+                      card.id) != service::retiringCardIds().end();
         EXPECT_EQ(retiring, later.findByRfid(card.rfid) == nullptr) << card.id;
     }
     EXPECT_EQ(sample.groups().size(), later.groups().size());

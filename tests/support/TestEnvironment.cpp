@@ -25,6 +25,8 @@ std::string makeTempDir(const std::string& name) {
     return dir;
 }
 
-std::string assetsDir() { return std::string(WUMBLE_SOURCE_DIR) + "/assets/"; }
+std::string assetsDir() {
+    return std::string(WUMBLE_SOURCE_DIR) + "/assets/";
+}
 
 }  // namespace testsupport

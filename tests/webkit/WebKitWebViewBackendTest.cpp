@@ -74,8 +74,7 @@ TEST_F(WebKitBackendTest, AModulePageLoadsUnderItsOwnAddressWithItsScriptsAndSty
 }
 
 TEST_F(WebKitBackendTest, APageOpenedOnARouteSeesItsWholeAddress) {
-    const std::string url =
-        "file:///android_asset/Web/Web_Earth/index.html#/details?resourceId=12";
+    const std::string url = "file:///android_asset/Web/Web_Earth/index.html#/details?resourceId=12";
     ASSERT_TRUE(open(url));
     EXPECT_EQ(url, m_client.finished.back());
     EXPECT_EQ(url, evaluate(*m_page, "location.href"));
@@ -123,7 +122,8 @@ TEST_F(WebKitBackendTest, AnInterfaceSchemeNavigationIsCaughtBeforeItHappens) {
     }
     // the bridge's own helper sends what is asked together in one navigation
     const size_t before = m_client.asked.size();
-    ASSERT_TRUE(evaluate(*m_page, "Quillmoor.stop('http://files.test/c.mp3'); Quillmoor.back(); 1"));
+    ASSERT_TRUE(
+        evaluate(*m_page, "Quillmoor.stop('http://files.test/c.mp3'); Quillmoor.back(); 1"));
     ASSERT_TRUE(waitFor([&] { return m_client.asked.size() > before; }));
     EXPECT_EQ("quillmoor://stopAudio,http//files.test/c.mp3;stopAllAudio;back",
               m_client.asked[before]);
@@ -211,7 +211,8 @@ TEST_F(WebKitBackendTest, APageGoesToAnotherAssetPageAndBack) {
         "file:///android_asset/Web/Web_Animal/details.html?resourceId=3&from=index";
     EXPECT_EQ(detail, m_client.finished.back());
     EXPECT_EQ(detail, evaluate(*m_page, "location.href"));
-    EXPECT_NE(m_client.asked.end(), std::find(m_client.asked.begin(), m_client.asked.end(), detail));
+    EXPECT_NE(m_client.asked.end(),
+              std::find(m_client.asked.begin(), m_client.asked.end(), detail));
 
     ASSERT_TRUE(evaluate(*m_page, "location.href = 'index.html'; 1"));
     EXPECT_TRUE(waitFor([&] { return m_client.finished.size() > finishes + 1; }));
@@ -222,7 +223,8 @@ TEST_F(WebKitBackendTest, APageGoesToAnotherAssetPageAndBack) {
 TEST_F(WebKitBackendTest, ARouteChangeStaysOnThePage) {
     const std::string url = "file:///android_asset/Web/Web_Earth/index.html";
     ASSERT_TRUE(open(url));
-    ASSERT_TRUE(evaluate(*m_page, "window.marker = 'kept'; location.hash = '#/details?resourceId=5'; 1"));
+    ASSERT_TRUE(
+        evaluate(*m_page, "window.marker = 'kept'; location.hash = '#/details?resourceId=5'; 1"));
     EXPECT_TRUE(waitForValue(*m_page, "location.hash", "#/details?resourceId=5"));
     EXPECT_EQ("kept", evaluate(*m_page, "window.marker"));
     EXPECT_EQ("5", evaluate(*m_page, "Quillmoor.param('resourceId')"));
@@ -345,11 +347,12 @@ TEST_F(WebKitBackendTest, AScriptThatThrowsAnswersItsError) {
     bool answered = false;
     bool succeeded = true;
     std::string message;
-    m_page->evaluateJS("throw new Error('broken on purpose')", [&](bool ok, const std::string& text) {
-        answered = true;
-        succeeded = ok;
-        message = text;
-    });
+    m_page->evaluateJS("throw new Error('broken on purpose')",
+                       [&](bool ok, const std::string& text) {
+                           answered = true;
+                           succeeded = ok;
+                           message = text;
+                       });
     ASSERT_TRUE(waitFor([&] { return answered; }));
     EXPECT_FALSE(succeeded);
     EXPECT_NE(std::string::npos, message.find("broken on purpose")) << message;

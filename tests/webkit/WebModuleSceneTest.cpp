@@ -1,5 +1,5 @@
-#include <gtk/gtk.h>
 #include <gmock/gmock.h>
+#include <gtk/gtk.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -25,10 +25,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(desktop::WebKitWebViewBackend::startGtk()) << "no display";
         hometest::HomeTest::SetUp();
-        engine::WebView::setBackendFactory(
-            []() -> std::unique_ptr<engine::WebViewBackend> {
-                return desktop::WebKitWebViewBackend::create();
-            });
+        engine::WebView::setBackendFactory([]() -> std::unique_ptr<engine::WebViewBackend> {
+            return desktop::WebKitWebViewBackend::create();
+        });
         m_server.Get("/foreign.html", [this](const httplib::Request&, httplib::Response& res) {
             ++m_served;
             res.set_content("<!DOCTYPE html><title>elsewhere</title><p>someone else's page</p>",
@@ -61,8 +60,7 @@ protected:
     bool waitForFinish(const std::string& url) {
         m_finished.clear();
         const gulong handler = g_signal_connect(
-            page()->widget(), "load-changed",
-            G_CALLBACK(+[](GtkWidget*, int event, gpointer data) {
+            page()->widget(), "load-changed", G_CALLBACK(+[](GtkWidget*, int event, gpointer data) {
                 auto* self = static_cast<WebModuleSceneTest*>(data);
                 if (event == 3 /* WEBKIT_LOAD_FINISHED */) {
                     self->m_finished = self->page()->currentURL();
@@ -131,13 +129,16 @@ TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade)
     ASSERT_TRUE(waitForFinish(foreign));
     EXPECT_EQ(1, m_served.load());
     EXPECT_EQ("undefined,undefined,undefined",
-              evaluate(*page(), "[typeof window.quillmoorToken, typeof window.domainName, "
-                                "typeof window.quillmoorGame].join()"));
+              evaluate(*page(),
+                       "[typeof window.quillmoorToken, typeof window.domainName, "
+                       "typeof window.quillmoorGame].join()"));
 
     // a frame of the service's own inside the foreign page does not make the page ours
-    ASSERT_TRUE(evaluate(*page(), std::string("var f = document.createElement('iframe'); f.src = '") +
-                                      hometest::kBase + "/framed.html'; document.body.appendChild(f); "
-                                      "setTimeout(function () { document.body.dataset.framed = 'yes'; }, 1000); 1"));
+    ASSERT_TRUE(evaluate(
+        *page(), std::string("var f = document.createElement('iframe'); f.src = '") +
+                     hometest::kBase +
+                     "/framed.html'; document.body.appendChild(f); "
+                     "setTimeout(function () { document.body.dataset.framed = 'yes'; }, 1000); 1"));
     ASSERT_TRUE(waitForValue(*page(), "document.body.dataset.framed", "yes"));
     EXPECT_EQ(foreign, m_view->getCurrentURL());
     ASSERT_TRUE(evaluate(*page(),
@@ -149,9 +150,8 @@ TEST_F(WebModuleSceneTest, AForeignPageLearnsNoTokenAndItsBridgeCallsAreNotMade)
     ASSERT_TRUE(evaluate(*page(),
                          std::string("location.href = 'quillmoor://' + wumbleBridgeKey + ';Post,") +
                              hometest::kBase + "/api/foreign,ok,fail,a:1;back'; 1"));
-    ASSERT_TRUE(waitFor([&] {
-        return dynamic_cast<MainScene*>(m_director->getRunningScene()) != nullptr;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return dynamic_cast<MainScene*>(m_director->getRunningScene()) != nullptr; }));
     deliver();
     EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/foreign"));
     EXPECT_FALSE(requested(std::string(hometest::kBase) + "/api/framed"));
@@ -178,8 +178,8 @@ TEST_F(WebModuleSceneTest, AFrameInsideAModulePageGetsNothingOfTheBridge) {
     std::string inlineFrame;
     for (char c : "<body><script>" + frameAttempts() + "</script>") {
         inlineFrame += c == '\''  ? std::string("%27")
-                        : c == '%' ? std::string("%25")
-                                   : std::string(1, c);
+                       : c == '%' ? std::string("%25")
+                                  : std::string(1, c);
     }
     const std::string foreign = "http://127.0.0.1:" + std::to_string(m_port) + "/attack.html";
     ASSERT_TRUE(
@@ -230,11 +230,14 @@ TEST_F(WebModuleSceneTest, ACardPageFindsItsCardPlaysItsSoundHearsItEndAndGoesBa
     const std::string get = std::string(hometest::kBase) + "/api/card/app/get.do";
     const std::string audio = std::string(hometest::kBase) + "/files/audio/7.mp3";
     m_host->answerRequest(
-        list, {true, R"({"success":true,"code":0,"msg":"","data":[)"
-                     R"({"cardId":"6","cardType":"astronomy","rfId":1006,"iconPath":"/files/covers/6.png"},)"
-                     R"({"cardId":"7","cardType":"astronomy","rfId":1007,"iconPath":"/files/covers/7.png"}]})"});
-    m_host->answerRequest(get, {true, R"({"success":true,"code":0,"msg":"","data":)"
-                                      R"({"cardId":"7","audios":[{"attUrl":"/files/audio/7.mp3","md5":""}]}})"});
+        list,
+        {true,
+         R"({"success":true,"code":0,"msg":"","data":[)"
+         R"({"cardId":"6","cardType":"astronomy","rfId":1006,"iconPath":"/files/covers/6.png"},)"
+         R"({"cardId":"7","cardType":"astronomy","rfId":1007,"iconPath":"/files/covers/7.png"}]})"});
+    m_host->answerRequest(
+        get, {true, R"({"success":true,"code":0,"msg":"","data":)"
+                    R"({"cardId":"7","audios":[{"attUrl":"/files/audio/7.mp3","md5":""}]}})"});
     m_host->serveFile(audio, "sound of card 7");
     m_audio->setDefaultLength(0.5);
 

@@ -218,7 +218,8 @@ TEST_F(BridgeSafetyTest, OnlyBoundedJsonReachesThePageAsAValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.substr(0, 40));
-        EXPECT_EQ(c.asValue ? c.answer : jsonQuoted(c.answer), WebModulePages::answerArgument(c.answer));
+        EXPECT_EQ(c.asValue ? c.answer : jsonQuoted(c.answer),
+                  WebModulePages::answerArgument(c.answer));
     }
 
     // through the bridge: the NUL is spelled out, nothing after it runs

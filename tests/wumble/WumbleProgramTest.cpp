@@ -53,7 +53,7 @@ std::string quoted(const std::string& text) {
 
 // Runs the program with `arguments`, its standard input read from `input` (empty: nothing).
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& input = "",
-               const std::string& environment = "") {
+                      const std::string& environment = "") {
     const std::string dir = testsupport::makeTempDir("run");
     const std::string inputPath = dir + "/input.txt";
     const std::string outputPath = dir + "/output.txt";
@@ -173,7 +173,8 @@ TEST(WumbleProgram, ADataFolderThatCannotBeWrittenStopsTheProgramBeforeItStarts)
         folder = testsupport::makeTempDir("read-only");
         ASSERT_EQ(0, chmod(folder.c_str(), 0555));
     }
-    const ProgramRun run = runProgram(withSink({"--data", folder, "--script", writeScript("nfc 104\n")}));
+    const ProgramRun run =
+        runProgram(withSink({"--data", folder, "--script", writeScript("nfc 104\n")}));
     EXPECT_NE(0, run.status);
     EXPECT_TRUE(run.has("the data folder " + folder + " cannot be written")) << run.output;
     EXPECT_FALSE(run.has(kStarted));
@@ -201,8 +202,9 @@ TEST(WumbleProgram, TheEndOfTheInputWaitsForTheWorkAlreadyStarted) {
 }
 
 TEST(WumbleProgram, AnUnknownCardPrintsOneLineOfTheProgramsOwn) {
-    const ProgramRun run = runProgram(withSink({"--data", testsupport::makeTempDir("unknown"), "--fresh",
-                                         "--quiet", "--script", writeScript("nfc 999\n")}));
+    const ProgramRun run =
+        runProgram(withSink({"--data", testsupport::makeTempDir("unknown"), "--fresh", "--quiet",
+                             "--script", writeScript("nfc 999\n")}));
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(1, run.linesWith("wumble: card 999 is not in the catalogue")) << run.output;
     EXPECT_EQ(2, run.linesWith("999"));  // that and the script's own line
@@ -211,19 +213,20 @@ TEST(WumbleProgram, AnUnknownCardPrintsOneLineOfTheProgramsOwn) {
 TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIsOn) {
     const std::string data = testsupport::makeTempDir("unreachable");
     // signed in against the local service once: the next start has somebody signed in
-    ASSERT_EQ(0, runProgram(withSink({"--data", data, "--fresh", "--script",
-                                      writeScript(signIn())}))
-                     .status);
+    ASSERT_EQ(0,
+              runProgram(withSink({"--data", data, "--fresh", "--script", writeScript(signIn())}))
+                  .status);
     const std::string service = "http://127.0.0.1:" + std::to_string(closedPort());
-    const ProgramRun run = runProgram(withSink(
-        {"--data", data, "--service", service, "--quiet", "--script", writeScript("")}));
+    const ProgramRun run = runProgram(
+        withSink({"--data", data, "--service", service, "--quiet", "--script", writeScript("")}));
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service cannot be "
-                               "reached (" + service + "/api/card/"))
+                               "reached (" +
+                               service + "/api/card/"))
         << run.output;
     // the catalogue update asks once, then again only after a growing delay
-    const int asked = run.linesWith("the service cannot be reached (" + service +
-                                    "/api/card/app/type/list.do)");
+    const int asked =
+        run.linesWith("the service cannot be reached (" + service + "/api/card/app/type/list.do)");
     EXPECT_GE(asked, 1) << run.output;
     EXPECT_LE(asked, 3) << run.output;
 }
@@ -234,23 +237,23 @@ TEST(WumbleProgram, AnHttpErrorStatusIsReportedAsSuch) {
     service::LocalService local(options);
     ASSERT_TRUE(local.start());
     local.setFault("/api/card/app/list.do", service::Fault::serverError());
-    const ProgramRun run = runProgram(
-        withSink({"--data", testsupport::makeTempDir("status"), "--fresh", "--service",
-                  local.baseUrl(), "--quiet", "--script",
-                  writeScript(signIn("WumbleUpdateScene", local.samplePassword()))}));
+    const ProgramRun run = runProgram(withSink(
+        {"--data", testsupport::makeTempDir("status"), "--fresh", "--service", local.baseUrl(),
+         "--quiet", "--script", writeScript(signIn("WumbleUpdateScene", local.samplePassword()))}));
     local.stop();
     EXPECT_EQ(0, run.status);
     EXPECT_TRUE(run.has("signed in; now on")) << run.output;
     EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service answered HTTP "
-                               "status 500 to " + local.baseUrl() + "/api/card/app/list.do"))
+                               "status 500 to " +
+                               local.baseUrl() + "/api/card/app/list.do"))
         << run.output;
     EXPECT_FALSE(run.has("not JSON"));
 }
 
 TEST(WumbleProgram, QuietLeavesOnlyTheProgramsOwnLines) {
     const std::string script = writeScript(signIn() + "nfc 104\n");
-    const ProgramRun loud = runProgram(withSink({"--data", testsupport::makeTempDir("loud"), "--fresh",
-                                          "--script", script}));
+    const ProgramRun loud = runProgram(
+        withSink({"--data", testsupport::makeTempDir("loud"), "--fresh", "--script", script}));
     EXPECT_GT(loud.linesWith("E/main: "), 0);
     EXPECT_GT(loud.linesWith("wumble: service: "), 0);
 
@@ -285,9 +288,9 @@ TEST(WumbleProgram, AFailedScreenCommandOrExpectationEndsTheScriptWithStatusOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const ProgramRun run = runProgram(
-            withSink({"--data", testsupport::makeTempDir("failing"), "--fresh", "--quiet",
-                      "--script", writeScript("expect scene LoginScene\n" + c.line + "\nnfc 104\n")}));
+        const ProgramRun run = runProgram(withSink(
+            {"--data", testsupport::makeTempDir("failing"), "--fresh", "--quiet", "--script",
+             writeScript("expect scene LoginScene\n" + c.line + "\nnfc 104\n")}));
         EXPECT_EQ(1, run.status);
         EXPECT_TRUE(run.has(c.said)) << run.output;
         EXPECT_EQ(1, run.linesWith("wumble: line 2: ")) << run.output;
@@ -298,11 +301,12 @@ TEST(WumbleProgram, AFailedScreenCommandOrExpectationEndsTheScriptWithStatusOne)
 TEST(WumbleProgram, AScriptThatMeetsItsExpectationsWritesItsSnapshotsAndNamesTheirFolder) {
     const std::string folder = testsupport::makeTempDir("shots");
     const std::string data = testsupport::makeTempDir("met");
-    const ProgramRun run = runProgram(withSink(
-        {"--data", data, "--fresh", "--quiet", "--snapshots", folder, "--script",
-         writeScript("expect scene LoginScene\nsnapshot first.png\n" + signIn() + "nfc 104\n"
-                     "expect playing 104\n"
-                     "snapshot again/second.png\n")}));
+    const ProgramRun run = runProgram(
+        withSink({"--data", data, "--fresh", "--quiet", "--snapshots", folder, "--script",
+                  writeScript("expect scene LoginScene\nsnapshot first.png\n" + signIn() +
+                              "nfc 104\n"
+                              "expect playing 104\n"
+                              "snapshot again/second.png\n")}));
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, run.linesWith("wumble: 2 snapshots in " + folder)) << run.output;
     for (const std::string name : {"first.png", "again/second.png"}) {
@@ -343,11 +347,10 @@ TEST(WumbleProgram, ThePersonalCentreOfSomebodySignedInIsDrawnAndTheAppGoesOn) {
 // The example catalogue folder served: a sign-in, one of its cards laid, its own sound heard.
 TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
     const std::string data = testsupport::makeTempDir("folder");
-    const ProgramRun run = runProgram(withSink(
-        {"--data", data, "--fresh", "--quiet", "--catalogue", assetgen::kExampleCatalogueDir,
-         "--script",
-         writeScript(signIn() + "nfc 41\nexpect playing 41\n"
-                     "wait 7\n")}));
+    const ProgramRun run = runProgram(withSink({"--data", data, "--fresh", "--quiet", "--catalogue",
+                                                assetgen::kExampleCatalogueDir, "--script",
+                                                writeScript(signIn() + "nfc 41\nexpect playing 41\n"
+                                                                       "wait 7\n")}));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, run.linesWith("serves the catalogue folder")) << run.output;
     const int started = run.lineOf(" started " + data);
@@ -365,7 +368,8 @@ TEST(WumbleProgram, ACatalogueFolderIsServedAndItsCardPlaysItsOwnSound) {
     EXPECT_FALSE(exampleBytes.str().empty());
     EXPECT_EQ(exampleBytes.str(), playedBytes.str()) << path;
     // it was heard to its end
-    const std::string id = line.substr(line.find("audio "), line.find(" started ") - line.find("audio "));
+    const std::string id =
+        line.substr(line.find("audio "), line.find(" started ") - line.find("audio "));
     EXPECT_EQ(1, run.linesWith(id + " finished")) << run.output;
 }
 
@@ -374,9 +378,9 @@ TEST(WumbleProgram, ACatalogueFolderThatDoesNotLoadNamesTheFieldAndStartsNothing
     std::ofstream(folder + "/catalogue.json")
         << R"({"groups": [{"id": "animal"}], "cards": [{"id": "x", "group": "animal",
               "name": "x", "rfid": 41, "cover": "x.png", "audios": [{"file": "x.mp3"}]}]})";
-    const ProgramRun run = runProgram(withSink(
-        {"--data", testsupport::makeTempDir("bad-folder-data"), "--fresh", "--quiet",
-         "--catalogue", folder, "--script", writeScript(signIn())}));
+    const ProgramRun run =
+        runProgram(withSink({"--data", testsupport::makeTempDir("bad-folder-data"), "--fresh",
+                             "--quiet", "--catalogue", folder, "--script", writeScript(signIn())}));
     EXPECT_EQ(1, run.status);
     const std::string manifest = (std::filesystem::path(folder) / "catalogue.json").string();
     EXPECT_EQ(1, run.linesWith("the catalogue folder cannot be served: " + manifest +
@@ -388,9 +392,8 @@ TEST(WumbleProgram, ACatalogueFolderThatDoesNotLoadNamesTheFieldAndStartsNothing
 TEST(WumbleProgram, AWindowWithoutADisplaySaysSoAndStartsNothing) {
     for (const std::string display : {"", ":4097"}) {
         SCOPED_TRACE(display);
-        const ProgramRun run =
-            runProgram({"--window", "--data", testsupport::makeTempDir("window")}, "",
-                       "DISPLAY=" + display);
+        const ProgramRun run = runProgram(
+            {"--window", "--data", testsupport::makeTempDir("window")}, "", "DISPLAY=" + display);
         EXPECT_EQ(2, run.status);
         EXPECT_EQ(1, run.linesWith("wumble: no display to open the window on")) << run.output;
         EXPECT_TRUE(run.has("--headless"));

@@ -16,7 +16,8 @@
 
 AppReports::AppReports(std::shared_ptr<ReportingTransport> network)
     : m_network(std::move(network)) {
-    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float) { look(); });
+    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this,
+                                                                    [this](float) { look(); });
 }
 
 AppReports::~AppReports() {

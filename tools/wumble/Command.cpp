@@ -78,7 +78,8 @@ const char* Command::help() {
            "  call idle|ringing|offhook   the phone's call state\n"
            "  wait SECONDS          let the app run\n"
            "the phone's screen:\n"
-           "  tap X Y               tap the frame pixel X, Y (from the top left, as in a snapshot)\n"
+           "  tap X Y               tap the frame pixel X, Y (from the top left, as in a "
+           "snapshot)\n"
            "  tap NAME              tap the button, picture or text shown by that name; a\n"
            "                        field by its caption; card N: that card's cover\n"
            "  type TEXT             type into the edit box that has the focus\n"
@@ -260,8 +261,9 @@ std::optional<Command> Command::parse(const std::string& line, std::string& erro
         if ((what != "scene" && what != "playing" && what != "text" && what != "message" &&
              what != "shown") ||
             !rest || rest->empty()) {
-            error = "expect scene NAME, expect playing FILE or card number, expect text TEXT, "
-                    "expect message TEXT, expect shown NAME";
+            error =
+                "expect scene NAME, expect playing FILE or card number, expect text TEXT, "
+                "expect message TEXT, expect shown NAME";
             return std::nullopt;
         }
         command.kind = what == "scene"     ? Kind::ExpectScene

@@ -57,11 +57,10 @@ ControlPanel::ControlPanel(const std::vector<Card>& cards, RunLine runLine)
         GtkWidget* cell = gtk_button_new();
         GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         GError* error = nullptr;
-        GdkPixbuf* cover =
-            card.coverFile.empty()
-                ? nullptr
-                : gdk_pixbuf_new_from_file_at_size(card.coverFile.c_str(), kCoverSize, kCoverSize,
-                                                   &error);
+        GdkPixbuf* cover = card.coverFile.empty()
+                               ? nullptr
+                               : gdk_pixbuf_new_from_file_at_size(card.coverFile.c_str(),
+                                                                  kCoverSize, kCoverSize, &error);
         if (error != nullptr) {
             g_error_free(error);
         }
@@ -69,21 +68,20 @@ ControlPanel::ControlPanel(const std::vector<Card>& cards, RunLine runLine)
             gtk_box_pack_start(GTK_BOX(inside), gtk_image_new_from_pixbuf(cover), FALSE, FALSE, 0);
             g_object_unref(cover);
         }
-        gtk_box_pack_start(GTK_BOX(inside), gtk_label_new(std::to_string(card.rfid).c_str()),
-                           FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(inside), gtk_label_new(std::to_string(card.rfid).c_str()), FALSE,
+                           FALSE, 0);
         gtk_container_add(GTK_CONTAINER(cell), inside);
         gtk_widget_set_tooltip_text(cell, (card.group + " " + std::to_string(card.rfid)).c_str());
         g_object_set_data(G_OBJECT(cell), "rfid", GINT_TO_POINTER(card.rfid));
-        g_signal_connect(cell, "clicked", G_CALLBACK(+[](GtkButton* pressed, gpointer data) {
-                             auto* self = static_cast<ControlPanel*>(data);
-                             const int rfid =
-                                 GPOINTER_TO_INT(g_object_get_data(G_OBJECT(pressed), "rfid"));
-                             const bool reader = gtk_toggle_button_get_active(
-                                 GTK_TOGGLE_BUTTON(self->m_onReader));
-                             self->m_runLine((reader ? "reader card " : "nfc ") +
-                                             std::to_string(rfid));
-                         }),
-                         this);
+        g_signal_connect(
+            cell, "clicked", G_CALLBACK(+[](GtkButton* pressed, gpointer data) {
+                auto* self = static_cast<ControlPanel*>(data);
+                const int rfid = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(pressed), "rfid"));
+                const bool reader =
+                    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(self->m_onReader));
+                self->m_runLine((reader ? "reader card " : "nfc ") + std::to_string(rfid));
+            }),
+            this);
         gtk_container_add(GTK_CONTAINER(grid), cell);
         m_controls["card " + std::to_string(card.rfid)] = cell;
     }
@@ -97,7 +95,8 @@ ControlPanel::ControlPanel(const std::vector<Card>& cards, RunLine runLine)
 
     radio("Network", {{"wifi", "network on"}, {"mobile", "network mobile"}, {"off", "network off"}},
           column);
-    radio("Call", {{"idle", "call idle"}, {"ringing", "call ringing"}, {"off-hook", "call offhook"}},
+    radio("Call",
+          {{"idle", "call idle"}, {"ringing", "call ringing"}, {"off-hook", "call offhook"}},
           column);
 
     // any command: the SMS code (verify), the kits' identities (pick N), a tap, ...
@@ -128,9 +127,8 @@ ControlPanel::ControlPanel(const std::vector<Card>& cards, RunLine runLine)
     gtk_box_pack_start(GTK_BOX(logRow), m_filter, TRUE, TRUE, 0);
     m_systemLog = gtk_check_button_new_with_label("the app's log too");
     gtk_box_pack_start(GTK_BOX(logRow), m_systemLog, FALSE, FALSE, 0);
-    auto refilter = +[](GtkWidget*, gpointer data) {
-        static_cast<ControlPanel*>(data)->refilterLog();
-    };
+    auto refilter =
+        +[](GtkWidget*, gpointer data) { static_cast<ControlPanel*>(data)->refilterLog(); };
     g_signal_connect(m_filter, "search-changed", G_CALLBACK(refilter), this);
     g_signal_connect(m_systemLog, "toggled", G_CALLBACK(refilter), this);
     GtkWidget* logScroller = gtk_scrolled_window_new(nullptr, nullptr);
@@ -149,8 +147,7 @@ ControlPanel::~ControlPanel() {
     g_object_unref(m_root);
 }
 
-GtkWidget* ControlPanel::button(const std::string& label, const std::string& line,
-                                GtkWidget* box) {
+GtkWidget* ControlPanel::button(const std::string& label, const std::string& line, GtkWidget* box) {
     GtkWidget* pressed = gtk_button_new_with_label(label.c_str());
     g_object_set_data_full(G_OBJECT(pressed), "line", g_strdup(line.c_str()), g_free);
     g_signal_connect(pressed, "clicked", G_CALLBACK(+[](GtkButton* widget, gpointer data) {
@@ -221,8 +218,8 @@ void ControlPanel::addLogLine(const std::string& text, bool programLine) {
         GtkTextIter end;
         gtk_text_buffer_get_end_iter(m_log, &end);
         gtk_text_buffer_insert(m_log, &end, (text + "\n").c_str(), -1);
-        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(m_logView), gtk_text_buffer_get_insert(m_log),
-                                     0, FALSE, 0, 0);
+        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(m_logView), gtk_text_buffer_get_insert(m_log), 0,
+                                     FALSE, 0, 0);
         gtk_text_buffer_get_end_iter(m_log, &end);
         gtk_text_buffer_place_cursor(m_log, &end);
     }

@@ -46,8 +46,8 @@ private:
     };
 
     GtkWidget* button(const std::string& label, const std::string& line, GtkWidget* box);
-    void radio(const std::string& title, const std::vector<std::pair<std::string, std::string>>&
-                                             choices, GtkWidget* box);
+    void radio(const std::string& title,
+               const std::vector<std::pair<std::string, std::string>>& choices, GtkWidget* box);
     void refilterLog();
     bool shows(const LogLine& line) const;
 

@@ -25,9 +25,9 @@ bool FrameLoop::runUntil(Clock::time_point deadline, const std::function<bool()>
 
 bool FrameLoop::runFrame() {
     auto* director = engine::Director::getInstance();
-    return runUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(
-                                           director->getAnimationInterval())));
+    return runUntil(Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(director->getAnimationInterval())));
 }
 
 bool FrameLoop::leaving() {

@@ -44,7 +44,7 @@ int cardOfFrame(const std::string& hex) {
 }  // namespace
 
 PhoneDevices::PhoneDevices(std::shared_ptr<host::DesktopHost> host,
-                 std::shared_ptr<ReportingTransport> network)
+                           std::shared_ptr<ReportingTransport> network)
     : m_host(std::move(host)), m_network(std::move(network)) {}
 
 void PhoneDevices::run(const Command& command) {
@@ -105,8 +105,7 @@ void PhoneDevices::settle(std::chrono::steady_clock::duration limit) const {
         m_host->waitIdle();
         const bool idle = WumbleMainScene::pendingEntries() == 0 &&
                           director->getScheduler()->pendingMainThreadFunctions() == 0 &&
-                          net::PendingRequests::size() == 0 &&
-                          net::PendingDownloads::size() == 0 &&
+                          net::PendingRequests::size() == 0 && net::PendingDownloads::size() == 0 &&
                           net::WorkerThreads::running() == 0;
         quiet = idle ? quiet + 1 : 0;
         if (!FrameLoop::runUntil(Clock::now() + interval)) {

@@ -18,7 +18,8 @@ public:
     static constexpr const char* kReaderId = "reader-1";
     static constexpr const char* kReaderName = "Wumble card reader";
 
-    PhoneDevices(std::shared_ptr<host::DesktopHost> host, std::shared_ptr<ReportingTransport> network);
+    PhoneDevices(std::shared_ptr<host::DesktopHost> host,
+                 std::shared_ptr<ReportingTransport> network);
 
     // Runs a device command; the others are left alone.
     void run(const Command& command);

@@ -43,8 +43,8 @@ std::vector<ControlPanel::Card> panelCards(const std::string& catalogueFolder) {
         return cards;
     }
     for (const service::Card& card : catalogue->cards()) {
-        cards.push_back({card.rfid, card.group,
-                         card.cover ? folder + card.cover->path : std::string()});
+        cards.push_back(
+            {card.rfid, card.group, card.cover ? folder + card.cover->path : std::string()});
     }
     return cards;
 }
@@ -61,13 +61,14 @@ bool PhoneDisplay::checkDisplay(const ProgramOptions& options) {
 }
 
 bool PhoneDisplay::start(const ProgramOptions& options, std::shared_ptr<host::DesktopHost> host,
-                  std::shared_ptr<ReportingAudioBackend> audio) {
+                         std::shared_ptr<ReportingAudioBackend> audio) {
     using Display = ProgramOptions::Display;
-    const bool wantWindow = options.display == Display::Window ||
-                            (options.display == Display::Auto && displayNamed());
+    const bool wantWindow =
+        options.display == Display::Window || (options.display == Display::Auto && displayNamed());
     if (wantWindow) {
         m_window = SimulatorWindow::open(options.frame, std::move(host), std::move(audio),
-                                         panelCards(options.catalogueFolder), [this](const std::string& line) {
+                                         panelCards(options.catalogueFolder),
+                                         [this](const std::string& line) {
                                              if (m_loop != nullptr) {
                                                  m_loop->runLine(line, "control");
                                              }

@@ -35,7 +35,8 @@ bool parseFrames(const std::string& text, int& frames) {
 
 void ProgramOptions::printUsage() {
     std::printf(
-        "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL | --catalogue FOLDER]\n"
+        "usage: wumble [--script FILE] [--data FOLDER] [--fresh] [--service URL | --catalogue "
+        "FOLDER]\n"
         "              [--password TEXT] [--audio-sink SINK]\n"
         "              [--frame WIDTHxHEIGHT] [--assets FOLDER] [--frames N] [--no-host-view]\n"
         "              [--snapshots FOLDER] [--window | --headless]\n"
@@ -89,7 +90,7 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
         }
         if (flag == "--window" || flag == "--headless") {
             options.display = flag == "--window" ? ProgramOptions::Display::Window
-                                                : ProgramOptions::Display::Headless;
+                                                 : ProgramOptions::Display::Headless;
             continue;
         }
         if (flag == "--stay") {
@@ -137,8 +138,9 @@ ProgramOptions::Outcome ProgramOptions::parse(int argc, char** argv, ProgramOpti
         }
     }
     if (!options.serviceUrl.empty() && !options.password.empty()) {
-        error = "--password: the local service's sample accounts take it, and --service names "
-                "another";
+        error =
+            "--password: the local service's sample accounts take it, and --service names "
+            "another";
         return Outcome::Error;
     }
     if (!options.serviceUrl.empty() && !options.catalogueFolder.empty()) {

@@ -32,14 +32,14 @@ void ReportingTransport::post(const std::string& url, const std::string& formBod
 
 void ReportingTransport::download(const std::string& url, const std::string& localPath,
                                   DownloadHandler handler) {
-    m_inner->download(url, localPath,
-                      [this, url, handler = std::move(handler)](bool complete,
-                                                                const std::string& error) {
-                          if (!complete) {
-                              note("the download of " + shown(url) + " failed: " + error, false);
-                          }
-                          handler(complete, error);
-                      });
+    m_inner->download(
+        url, localPath,
+        [this, url, handler = std::move(handler)](bool complete, const std::string& error) {
+            if (!complete) {
+                note("the download of " + shown(url) + " failed: " + error, false);
+            }
+            handler(complete, error);
+        });
 }
 
 ReportingTransport::ResponseHandler ReportingTransport::watched(const std::string& url,

@@ -48,9 +48,9 @@ engine::WebView* shownWebView(engine::Node* node) {
 
 // Runs the app in real time for `seconds`, or until `done`.
 bool runFor(double seconds, const std::function<bool()>& done = nullptr) {
-    const auto deadline = FrameLoop::Clock::now() +
-                          std::chrono::duration_cast<FrameLoop::Clock::duration>(
-                              std::chrono::duration<double>(seconds));
+    const auto deadline =
+        FrameLoop::Clock::now() + std::chrono::duration_cast<FrameLoop::Clock::duration>(
+                                      std::chrono::duration<double>(seconds));
     FrameLoop::runUntil(deadline, done);
     return !done || done();
 }

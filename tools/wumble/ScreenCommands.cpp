@@ -97,7 +97,8 @@ std::string scriptString(const std::string& text) {
 std::string pageTapScript(const std::string& name) {
     return "(function (name) {"
            "  var found = null;"
-           "  document.querySelectorAll('button, a, [onclick], [role=button]').forEach(function (e) {"
+           "  document.querySelectorAll('button, a, [onclick], [role=button]').forEach(function "
+           "(e) {"
            "    var text = (e.textContent || '').trim();"
            "    var label = e.getAttribute('aria-label') || e.getAttribute('title') || '';"
            "    if (found === null && !e.hidden && (label === name || text === name ||"
@@ -202,8 +203,8 @@ bool ScreenCommands::tapName(const std::string& name) {
         return true;
     }
     if (node == nullptr) {
-        say("nothing on " + ScreenQuery::sceneName(scene) + " shows \"" + name +
-            "\"; it shows " + joined(ScreenQuery::tappableNames(scene)));
+        say("nothing on " + ScreenQuery::sceneName(scene) + " shows \"" + name + "\"; it shows " +
+            joined(ScreenQuery::tappableNames(scene)));
         return false;
     }
     // where it shows, not where another button lies over it
@@ -307,9 +308,8 @@ bool ScreenCommands::isPlaying(const std::string& what) {
         cardNumber(what, number) ? filesOfCard(number) : std::vector<std::string>{what};
     auto matches = [&names](const std::string& path) {
         const std::string file = fs::path(path).filename().string();
-        return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return file == name || path == name;
-        });
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return file == name || path == name; });
     };
     // what was heard up to the audio expected is used up; what came after it stays
     auto heard = std::find_if(m_played.begin(), m_played.end(), matches);

@@ -2,8 +2,8 @@
 
 #include <cxxabi.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <typeinfo>
@@ -145,9 +145,9 @@ const engine::Node* ScreenQuery::findTappable(const engine::Scene* scene, const 
         for (const std::string& shown : namesOf(node)) {
             const bool text = dynamic_cast<const engine::Sprite*>(node) == nullptr &&
                               dynamic_cast<const engine::Button*>(node) == nullptr;
-            const bool named = text ? shown == name
-                                    : imageMatches(shown, name) ||
-                                          (!cover.empty() && imageMatches(shown, cover));
+            const bool named =
+                text ? shown == name
+                     : imageMatches(shown, name) || (!cover.empty() && imageMatches(shown, cover));
             if (!named) {
                 continue;
             }

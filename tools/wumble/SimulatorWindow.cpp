@@ -64,10 +64,11 @@ void press(const desktop::PhoneWindow::Key& key) {
 
 }  // namespace
 
-std::unique_ptr<SimulatorWindow> SimulatorWindow::open(
-    const engine::Size& frameSize, std::shared_ptr<host::DesktopHost> host,
-    std::shared_ptr<ReportingAudioBackend> audio, const std::vector<ControlPanel::Card>& cards,
-    ControlPanel::RunLine runLine) {
+std::unique_ptr<SimulatorWindow> SimulatorWindow::open(const engine::Size& frameSize,
+                                                       std::shared_ptr<host::DesktopHost> host,
+                                                       std::shared_ptr<ReportingAudioBackend> audio,
+                                                       const std::vector<ControlPanel::Card>& cards,
+                                                       ControlPanel::RunLine runLine) {
     if (!desktop::WebKitWebViewBackend::startGtk()) {
         sayNoDisplay();
         return nullptr;
@@ -81,8 +82,8 @@ std::unique_ptr<SimulatorWindow> SimulatorWindow::open(
     callbacks.pointer = touch;
     callbacks.key = press;
     callbacks.closed = [self] { self->m_closed = true; };
-    simulator->m_window = desktop::PhoneWindow::create("Wumble", frameSize,
-                                                       simulator->m_panel->widget(), callbacks);
+    simulator->m_window =
+        desktop::PhoneWindow::create("Wumble", frameSize, simulator->m_panel->widget(), callbacks);
     if (!simulator->m_window) {
         say("the window cannot open");
         return nullptr;
@@ -100,13 +101,14 @@ std::unique_ptr<SimulatorWindow> SimulatorWindow::open(
     });
     // from any thread: kept for the next turn
     std::weak_ptr<Pending> pending = simulator->m_pending;
-    engine::MessageBox::setPresenter([pending](const std::string& message, const std::string& title) {
-        say("message box \"" + title + "\": " + message);
-        if (auto queue = pending.lock()) {
-            std::lock_guard<std::mutex> lock(queue->mutex);
-            queue->messages.emplace_back(title, message);
-        }
-    });
+    engine::MessageBox::setPresenter(
+        [pending](const std::string& message, const std::string& title) {
+            say("message box \"" + title + "\": " + message);
+            if (auto queue = pending.lock()) {
+                std::lock_guard<std::mutex> lock(queue->mutex);
+                queue->messages.emplace_back(title, message);
+            }
+        });
     setSayListener([pending](const std::string& line) {
         if (auto queue = pending.lock()) {
             std::lock_guard<std::mutex> lock(queue->mutex);
@@ -161,7 +163,8 @@ void SimulatorWindow::draw() {
     // and a page shown over it placed again
     const engine::Size frame = view->getFrameSize();
     bool resized = false;
-    if (frame.width != m_window->frameSize().width || frame.height != m_window->frameSize().height) {
+    if (frame.width != m_window->frameSize().width ||
+        frame.height != m_window->frameSize().height) {
         m_window->setFrameSize(frame);
         replacePages(scene);
         resized = true;

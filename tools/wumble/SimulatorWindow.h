@@ -18,7 +18,7 @@ class PhoneWindow;
 namespace engine {
 class CairoRenderer;
 class Node;
-}
+}  // namespace engine
 namespace host {
 class DesktopHost;
 }

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
 #include "base/Guarded.h"
 #include "engine/audio/HeadlessAudioBackend.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/Director.h"
 #include "engine/audio/AudioFileLength.h"
+#include "engine/core/Director.h"
 
 namespace engine {
 

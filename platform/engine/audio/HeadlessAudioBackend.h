@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioBackend.h"
 #include "base/Guarded.h"
+#include "engine/audio/AudioBackend.h"
 
 namespace engine {
 

@@ -178,8 +178,9 @@ std::string FileUtils::assetFromSource(const std::string& name) const {
         fs::create_directories(fs::path(path).parent_path(), error);
         // written whole under a name of its own, then put in place: a reader on another
         // thread never opens half a file
-        const std::string partial = path + ".part" + std::to_string(std::hash<std::thread::id>()(
-                                                          std::this_thread::get_id()));
+        const std::string partial =
+            path + ".part" +
+            std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);
             out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));

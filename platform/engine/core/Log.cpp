@@ -110,6 +110,8 @@ bool LogBuffer::contains(const std::string& text) {
     return false;
 }
 
-void LogBuffer::setEcho(bool echo) { g_echo.store(echo, std::memory_order_relaxed); }
+void LogBuffer::setEcho(bool echo) {
+    g_echo.store(echo, std::memory_order_relaxed);
+}
 
 }  // namespace engine

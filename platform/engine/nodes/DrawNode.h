@@ -14,7 +14,7 @@ public:
         enum class Kind { SolidRect, Rect, Line, Dot };
         Kind kind;
         Vec2 from;
-        Vec2 to;  // the opposite corner of a rectangle; a dot's centre is `from`
+        Vec2 to;      // the opposite corner of a rectangle; a dot's centre is `from`
         float width;  // a line's or an outline's width, a dot's radius
         Color4F color;
     };

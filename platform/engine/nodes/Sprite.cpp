@@ -1,5 +1,5 @@
-#include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/core/Director.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"

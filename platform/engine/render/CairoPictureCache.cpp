@@ -303,8 +303,8 @@ cairo_surface_t* CairoPictureCache::nineSlice(cairo_surface_t* picture, const do
                 cairo_scale(copy, scaleX, scaleY);
                 cairo_set_source_surface(copy, patch, 0, 0);
                 cairo_pattern_set_extend(cairo_get_source(copy), CAIRO_EXTEND_PAD);
-                const bool oneToOne = scaleX == 1 && scaleY == 1 && dx0 == std::floor(dx0) &&
-                                      dy0 == std::floor(dy0);
+                const bool oneToOne =
+                    scaleX == 1 && scaleY == 1 && dx0 == std::floor(dx0) && dy0 == std::floor(dy0);
                 cairo_pattern_set_filter(cairo_get_source(copy),
                                          oneToOne ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
                 cairo_rectangle(copy, 0, 0, x1 - x0, y1 - y0);

@@ -43,9 +43,8 @@ public:
     // 0 to width and 0 to height), mirrored when asked; owned by the cache, dropped like
     // the scaled copies. Null when cairo cannot make it.
     _cairo_surface* nineSlice(_cairo_surface* picture, const double sourceX[4],
-                              const double sourceY[4], const double destX[4],
-                              const double destY[4], int width, int height, bool mirrorX,
-                              bool mirrorY);
+                              const double sourceY[4], const double destX[4], const double destY[4],
+                              int width, int height, bool mirrorX, bool mirrorY);
 
 private:
     struct Texture;

@@ -85,8 +85,7 @@ cairo_filter_t filterFor(cairo_t* cairo) {
 
 // A picture's rectangle filled from the source set, at an opacity. Pictures have hard
 // edges on whole pixels, as a GPU draws its quads.
-void fillRectangle(cairo_t* cairo, double x, double y, double width, double height,
-                   double alpha) {
+void fillRectangle(cairo_t* cairo, double x, double y, double width, double height, double alpha) {
     cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cairo, x, y, width, height);
     if (alpha >= 1) {
@@ -99,8 +98,8 @@ void fillRectangle(cairo_t* cairo, double x, double y, double width, double heig
 
 // The picture's sub-rectangle [x0, x1) x [y0, y1) drawn onto [dx0, dx1) x [dy0, dy1), y down.
 // Each patch samples only its own pixels, so a stretched centre takes no colour of its caps.
-void drawPatch(cairo_t* cairo, cairo_surface_t* picture, double x0, double y0, double x1,
-               double y1, double dx0, double dy0, double dx1, double dy1, double alpha) {
+void drawPatch(cairo_t* cairo, cairo_surface_t* picture, double x0, double y0, double x1, double y1,
+               double dx0, double dy0, double dx1, double dy1, double alpha) {
     if (x1 - x0 <= 0 || y1 - y0 <= 0 || dx1 - dx0 <= 0 || dy1 - dy0 <= 0) {
         return;
     }
@@ -465,8 +464,7 @@ void CairoRenderer::mix(const void* bytes, size_t count) {
     m_nodeSignature = h;
 }
 
-void CairoRenderer::noteRectangle(double x, double y, double width, double height,
-                                  double margin) {
+void CairoRenderer::noteRectangle(double x, double y, double width, double height, double margin) {
     double xs[4] = {x, x + width, x, x + width};
     double ys[4] = {y, y, y + height, y + height};
     Box box{1e300, 1e300, -1e300, -1e300};
@@ -565,11 +563,10 @@ double CairoRenderer::damageArea() const {
 }
 
 void CairoRenderer::drawImage(const ImageDraw& image) {
-    if (image.texture == nullptr || !(image.rect.size.width > 0) ||
-        !(image.rect.size.height > 0) || !(image.size.width > 0) || !(image.size.height > 0) ||
-        !finite(image.size.width) || !finite(image.size.height) || !finite(image.offset.x) ||
-        !finite(image.offset.y) || !finite(image.originalSize.width) ||
-        !finite(image.originalSize.height)) {
+    if (image.texture == nullptr || !(image.rect.size.width > 0) || !(image.rect.size.height > 0) ||
+        !(image.size.width > 0) || !(image.size.height > 0) || !finite(image.size.width) ||
+        !finite(image.size.height) || !finite(image.offset.x) || !finite(image.offset.y) ||
+        !finite(image.originalSize.width) || !finite(image.originalSize.height)) {
         return;
     }
     cairo_surface_t* picture = m_pictures.picture(image, m_tint);
@@ -839,10 +836,9 @@ void CairoRenderer::drawLabel(const Label& label) {
     } else {
         // too large for a picture of its own: the letters go straight onto the frame, which
         // keeps what shows of them
-        const double reach =
-            label.getOutlineSize() + label.getFontFace()->getPixelSize();
-        noteRectangle(-reach, -reach, label.getContentSize().width + 2 * reach,
-                      height + 2 * reach, 2);
+        const double reach = label.getOutlineSize() + label.getFontFace()->getPixelSize();
+        noteRectangle(-reach, -reach, label.getContentSize().width + 2 * reach, height + 2 * reach,
+                      2);
         if (m_pass != Pass::Measure) {
             setGlyphs(cairo, label, cairoFace, m_tint, m_opacity);
         }
@@ -878,8 +874,8 @@ void CairoRenderer::setGlyphs(cairo_t* cairo, const Label& label, cairo_font_fac
 }
 
 const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
-                                                             cairo_font_face_t* face,
-                                                             double scaleX, double scaleY) {
+                                                             cairo_font_face_t* face, double scaleX,
+                                                             double scaleY) {
     auto known = m_labels.find(&label);
     if (known != m_labels.end()) {
         LabelBitmap& bitmap = known->second;
@@ -895,11 +891,11 @@ const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
     const Color4B& text = label.getTextColor();
     const Color4B& outline = label.getOutlineColor();
     char numbers[256];
-    std::snprintf(numbers, sizeof(numbers), "|%s|%g|%g|%g|%g|%g|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|%02x%02x%02x",
+    std::snprintf(numbers, sizeof(numbers),
+                  "|%s|%g|%g|%g|%g|%g|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|%02x%02x%02x",
                   label.getFontPath().c_str(), label.getFontFace()->getPixelSize(), size.width,
                   size.height, scaleX, scaleY, label.getOutlineSize(), text.r, text.g, text.b,
-                  text.a, outline.r, outline.g, outline.b, outline.a, m_tint.r, m_tint.g,
-                  m_tint.b);
+                  text.a, outline.r, outline.g, outline.b, outline.a, m_tint.r, m_tint.g, m_tint.b);
     std::string signature = label.getString() + numbers;
     signature += std::to_string(static_cast<int>(label.getHorizontalAlignment()));
     signature += std::to_string(static_cast<int>(label.getVerticalAlignment()));
@@ -928,8 +924,9 @@ const CairoRenderer::LabelBitmap* CairoRenderer::labelBitmap(const Label& label,
     if (!(wide <= kMaxSurfaceSide) || !(high <= kMaxSurfaceSide)) {
         return nullptr;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, std::max(1, static_cast<int>(wide)), std::max(1, static_cast<int>(high)));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, static_cast<int>(wide)),
+                                   std::max(1, static_cast<int>(high)));
     if (!made(surface)) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -968,8 +965,8 @@ void CairoRenderer::drawShapes(const DrawNode& shapes) {
             const double reach = shape.kind == DrawNode::Shape::Kind::SolidRect
                                      ? 0
                                      : std::fabs(static_cast<double>(shape.width));
-            noteRectangle(box.origin.x - reach, box.origin.y - reach,
-                          box.size.width + 2 * reach, box.size.height + 2 * reach, 2);
+            noteRectangle(box.origin.x - reach, box.origin.y - reach, box.size.width + 2 * reach,
+                          box.size.height + 2 * reach, 2);
         }
         if (m_pass == Pass::Measure) {
             continue;
@@ -1019,8 +1016,7 @@ uint32_t CairoRenderer::pixelAt(int x, int y) const {
     }
     const unsigned char* data = cairo_image_surface_get_data(m_frame);
     const int stride = cairo_image_surface_get_stride(m_frame);
-    const uint32_t p =
-        reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+    const uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
     const uint32_t a = p >> 24;
     auto unscale = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
     return (unscale((p >> 16) & 0xFF) << 24) | (unscale((p >> 8) & 0xFF) << 16) |

@@ -122,8 +122,7 @@ private:
     // Draws a nine-slice from its copy at the pixel size it shows at; false when the
     // transform asks for the general path.
     bool drawNineSlice(_cairo_surface* picture, const double sourceX[4], const double sourceY[4],
-                       const double destX[4], const double destY[4], double width,
-                       double height);
+                       const double destX[4], const double destY[4], double width, double height);
     _cairo_font_face* fontFace(const std::string& path);
     static void setGlyphs(_cairo* cairo, const Label& label, _cairo_font_face* face,
                           const Color3B& tint, double opacity);

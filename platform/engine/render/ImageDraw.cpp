@@ -1,5 +1,5 @@
-#include "engine/core/Director.h"
 #include "engine/render/ImageDraw.h"
+#include "engine/core/Director.h"
 
 #include "engine/textures/SpriteFrame.h"
 #include "engine/textures/Texture2D.h"

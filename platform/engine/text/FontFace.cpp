@@ -35,8 +35,8 @@ std::shared_ptr<FontFace> FontFace::open(const std::string& fullPath, float pixe
         face->m_face = nullptr;
         return nullptr;
     }
-    if (FT_Set_Char_Size(face->m_face, 0, static_cast<FT_F26Dot6>(std::lround(pixelSize * 64)),
-                         72, 72) != 0) {
+    if (FT_Set_Char_Size(face->m_face, 0, static_cast<FT_F26Dot6>(std::lround(pixelSize * 64)), 72,
+                         72) != 0) {
         return nullptr;
     }
     face->m_font = hb_ft_font_create_referenced(face->m_face);

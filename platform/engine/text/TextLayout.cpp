@@ -21,10 +21,10 @@ bool isWide(uint32_t c) {
 
 // Punctuation that closes what comes before it never starts a line.
 bool mayNotStartLine(uint32_t c) {
-    static constexpr uint32_t kClosing[] = {
-        ',', '.', '!', '?', ';', ':', ')', ']', '}', 0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01,
-        0xFF1F, 0xFF1B, 0xFF1A, 0xFF09, 0x300D, 0x300F, 0x3011, 0x300B, 0x3009, 0x2026, 0x201D,
-        0x2019, 0xFF5E};
+    static constexpr uint32_t kClosing[] = {',',    '.',    '!',    '?',    ';',    ':',    ')',
+                                            ']',    '}',    0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01,
+                                            0xFF1F, 0xFF1B, 0xFF1A, 0xFF09, 0x300D, 0x300F, 0x3011,
+                                            0x300B, 0x3009, 0x2026, 0x201D, 0x2019, 0xFF5E};
     for (uint32_t closing : kClosing) {
         if (c == closing) {
             return true;

@@ -2,8 +2,8 @@
 
 #include <png.h>
 // jpeglib.h needs size_t and FILE declared first
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <csetjmp>
@@ -181,8 +181,7 @@ bool decodeJpegInto(const std::string& bytes, const Image::Limits& limits,
     }
     rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * components);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row =
-            rgb.data() + static_cast<size_t>(info.output_scanline) * width * components;
+        JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * components;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -207,7 +206,8 @@ std::optional<Image> Image::decodeFile(const std::string& fullPath, const Limits
     if (!in.read(bytes.data(), length)) {
         return std::nullopt;
     }
-    if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0) {
+    if (bytes.size() >= 8 &&
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0) {
         return decodePng(bytes, limits);
     }
     if (bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF &&

@@ -145,8 +145,8 @@ bool withinTexture(double value) {
 // renderer for a picture of any size it names.
 bool plausible(const FrameData& data) {
     const Rect& r = data.rect;
-    return withinTexture(r.origin.x) && withinTexture(r.origin.y) &&
-           withinTexture(r.size.width) && withinTexture(r.size.height) &&
+    return withinTexture(r.origin.x) && withinTexture(r.origin.y) && withinTexture(r.size.width) &&
+           withinTexture(r.size.height) &&
            withinTexture(r.origin.x + (data.rotated ? r.size.height : r.size.width)) &&
            withinTexture(r.origin.y + (data.rotated ? r.size.width : r.size.height)) &&
            withinTexture(data.originalSize.width) && withinTexture(data.originalSize.height) &&

@@ -1,5 +1,5 @@
-#include "engine/core/Director.h"
 #include "engine/ui/Button.h"
+#include "engine/core/Director.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -55,7 +55,8 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
     }
     m_selectedImage = selectedImage.empty() ? "" : files->fullPathForFilename(selectedImage);
     m_disabledImage = disabledImage.empty() ? "" : files->fullPathForFilename(disabledImage);
-    setContentSize(Director::getInstance()->pointsFromPixels(readImageSize(m_normalImage).value_or(Size())));
+    setContentSize(
+        Director::getInstance()->pointsFromPixels(readImageSize(m_normalImage).value_or(Size())));
     return true;
 }
 
@@ -81,7 +82,8 @@ bool Button::loadTextureNormal(const std::string& normalImage) {
     m_normalImage = path;
     markDrawChanged();
     if (!m_scale9) {
-        setContentSize(Director::getInstance()->pointsFromPixels(readImageSize(m_normalImage).value_or(Size())));
+        setContentSize(Director::getInstance()->pointsFromPixels(
+            readImageSize(m_normalImage).value_or(Size())));
     }
     return true;
 }

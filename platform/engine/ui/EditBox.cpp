@@ -209,7 +209,8 @@ bool EditBox::takes(uint32_t c, const std::string& sofar) const {
         case InputMode::DECIMAL:
             return isDigit(c) || (c == '.' && sofar.find('.') == std::string::npos);
         case InputMode::PHONE_NUMBER:
-            return isDigit(c) || (c < 0x80 && std::strchr("+-*#() ", static_cast<int>(c)) != nullptr);
+            return isDigit(c) ||
+                   (c < 0x80 && std::strchr("+-*#() ", static_cast<int>(c)) != nullptr);
         case InputMode::ANY:
             return c != '\r';
         default:

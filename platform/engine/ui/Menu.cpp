@@ -42,7 +42,8 @@ MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
             continue;
         }
         const Size& size = item->getContentSize();
-        if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(worldPoint))) {
+        if (Rect(0, 0, size.width, size.height)
+                .containsPoint(item->convertToNodeSpace(worldPoint))) {
             return item;
         }
     }

@@ -29,7 +29,8 @@ void MessageBox::show(const std::string& message, const std::string& title) {
         s.shown.push_back({message, title});
         presenter = s.presenter;
     }
-    log(LogPriority::Info, "engine", "MessageBox: " + title + (title.empty() ? "" : ": ") + message);
+    log(LogPriority::Info, "engine",
+        "MessageBox: " + title + (title.empty() ? "" : ": ") + message);
     if (presenter) {
         presenter(message, title);
     }

@@ -98,10 +98,10 @@ bool ScrollView::onTouchBegan(const Touch& touch) {
 
 void ScrollView::onTouchMoved(const Touch& touch) {
     Widget::onTouchMoved(touch);
-    const Vec2 delta = convertToNodeSpace(touch.location) - convertToNodeSpace(touch.previousLocation);
+    const Vec2 delta =
+        convertToNodeSpace(touch.location) - convertToNodeSpace(touch.previousLocation);
     const bool vertical = m_direction == Direction::VERTICAL || m_direction == Direction::BOTH;
-    const bool horizontal =
-        m_direction == Direction::HORIZONTAL || m_direction == Direction::BOTH;
+    const bool horizontal = m_direction == Direction::HORIZONTAL || m_direction == Direction::BOTH;
     const Vec2 at = m_inner->getPosition();
     moveInnerTo({horizontal ? at.x + delta.x : at.x, vertical ? at.y + delta.y : at.y});
 }
