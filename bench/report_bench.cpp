@@ -45,8 +45,9 @@ constexpr int kCards = 20000;
 constexpr int kLaidCards = 500;
 constexpr int kReportsToPlay = 2000;
 constexpr int kReportsToSound = 80;
-// a generated tone of the local service's files
-constexpr const char* kSoundFile = "audio/ABC-01-1.mp3";
+// a generated tone, the app's scan sound: the local service's card sounds are speech, which
+// opens with a moment of silence that would be timed as latency
+constexpr const char* kSoundFile = "audio/scan.mp3";
 
 // Moments noted on whatever thread, waited for on another.
 class Moments {
@@ -245,7 +246,7 @@ int main() {
     director->runFrames(1);
 
     // The same cards, their files now a real MP3, through GStreamer.
-    const std::string sound = std::string(assetgen::kServiceFilesDir) + kSoundFile;
+    const std::string sound = std::string(assetgen::kAppAssetsDir) + kSoundFile;
     std::error_code error;
     for (int f = 0; f < bench::kFilesOnDisk; ++f) {
         fs::copy_file(sound, benchDir + bench::benchFileName(f),
