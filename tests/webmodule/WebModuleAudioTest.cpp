@@ -39,10 +39,14 @@ TEST_F(WebModuleAudioTest, ARecordedAudioPlaysAtOnceAndAgainFromTheStart) {
 TEST_F(WebModuleAudioTest, AnAudioNotYetDownloadedIsDownloadedPlayedAndReportedOnce) {
     open("Web_Month");
     m_host->serveFile(kAudioA, "ID3 not really an mp3");
+    // the download's report waits until the pending audio has been looked at
+    m_host->holdReplies(true);
     command("playAudio," + url(kAudioA) + ",onEnd");
     ASSERT_EQ(1u, m_host->downloads().size());
     EXPECT_EQ(kAudioA, m_host->downloads()[0].url);
     EXPECT_EQ(std::vector<std::string>{kAudioA}, m_scene->pendingAudioUrls());
+    m_host->releaseReplies();
+    m_host->holdReplies(false);
     deliver();
 
     const DataFileInfo recorded = DataTableFile::instance()->findBySourceUrl(kAudioA);
