@@ -220,9 +220,10 @@ TEST(WumbleProgram, AnUnreachableServicePrintsOneLinePerRequestWhileTheNetworkIs
     const ProgramRun run = runProgram(
         withSink({"--data", data, "--service", service, "--quiet", "--script", writeScript("")}));
     EXPECT_EQ(0, run.status);
+    // named by whichever of the update's first requests failed first
     EXPECT_EQ(1, run.linesWith("the card catalogue is not up to date: the service cannot be "
                                "reached (" +
-                               service + "/api/card/"))
+                               service + "/"))
         << run.output;
     // the catalogue update asks once, then again only after a growing delay
     const int asked =
