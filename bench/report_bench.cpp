@@ -146,6 +146,28 @@ bool layCards(const std::vector<int>& laid, int count, Moments& moments, int gap
     return true;
 }
 
+// The same gaps and hand-over with nothing behind it: the function handed to the main thread
+// notes the moment it runs.
+bool handOver(int count, Moments& moments, int gapMicroseconds, std::vector<double>& samples) {
+    std::mt19937 random(11);
+    const std::size_t first = moments.count();
+    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            gapMicroseconds / 2 +
+            static_cast<int>(random() % static_cast<unsigned>(gapMicroseconds))));
+        const Clock::time_point handed = Clock::now();
+        scheduler->performFunctionInMainThread([&moments] { moments.note(); });
+        Clock::time_point ran;
+        if (!moments.waitFor(first + static_cast<std::size_t>(i), ran)) {
+            std::fprintf(stderr, "report_bench: a hand-over did not run\n");
+            return false;
+        }
+        samples.push_back(microsecondsBetween(handed, ran));
+    }
+    return true;
+}
+
 // A fresh playbin of the file into "fakesink sync=true", as the backend builds one, started
 // at once: microseconds from its creation to its first rendered sound; negative on failure.
 double freshPlaybinToSound(const std::string& path) {
@@ -244,6 +266,9 @@ int main() {
     });
     PlayManager::StopAll();
     director->runFrames(1);
+    Moments handed;
+    std::vector<double> floor;
+    ok = ok && runWithReports([&] { return handOver(kReportsToPlay, handed, 16667, floor); });
 
     // The same cards, their files now a real MP3, through GStreamer.
     const std::string sound = std::string(assetgen::kAppAssetsDir) + kSoundFile;
@@ -282,8 +307,11 @@ int main() {
 
     std::printf("report_to_play_20k_us: %.1f\n", bench::percentile(toPlay, 0.5));
     std::printf("report_to_play_20k_p99_us: %.1f\n", bench::percentile(toPlay, 0.99));
+    std::printf("handover_floor_us: %.1f\n", bench::percentile(floor, 0.5));
+    std::printf("report_to_play_vs_handover: %.2f\n",
+                bench::percentile(toPlay, 0.5) / bench::percentile(floor, 0.5));
     std::printf("report_to_sound_ms: %.2f\n", bench::percentile(toSound, 0.5) / 1000);
     std::printf("gst_first_buffer_ms: %.2f\n", bench::percentile(freshPlaybin, 0.5) / 1000);
     fs::remove_all(benchDir, error);
-    return ok && !toPlay.empty() && !toSound.empty() && !freshPlaybin.empty() ? 0 : 1;
+    return ok && !toPlay.empty() && !floor.empty() && !toSound.empty() && !freshPlaybin.empty() ? 0 : 1;
 }

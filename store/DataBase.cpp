@@ -100,6 +100,7 @@ bool DataBase::init() {
         return false;
     }
     m_connection = connection;
+    ++m_changes;
     // a file that cannot switch mode still works in its old one
     exec(kJournalMode);
     exec(kSynchronous);
@@ -131,6 +132,7 @@ void DataBase::close() {
         m_compiled = 0;
         sqlite3_close_v2(m_connection);
         m_connection = nullptr;
+        ++m_changes;
     }
 }
 
@@ -243,6 +245,7 @@ bool DataBase::run(const std::string& sql, const Values& values, const RowFuncti
         result = bindValues(statement, values);
     }
     // a text without a statement compiles to none and succeeds, as it always did
+    const bool autocommit = sqlite3_get_autocommit(m_connection) != 0;
     if (statement != nullptr && result == SQLITE_OK) {
         const RowView view(statement);
         while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -257,6 +260,12 @@ bool DataBase::run(const std::string& sql, const Values& values, const RowFuncti
     const bool ok = result == SQLITE_OK;
     if (!ok) {
         printSqlError(sqlite3_errmsg(m_connection));
+    }
+    // a ROLLBACK counts as reading nothing, and a failure may have rolled back on its own
+    if (statement != nullptr &&
+        (!ok || !sqlite3_stmt_readonly(statement) ||
+         autocommit != (sqlite3_get_autocommit(m_connection) != 0))) {
+        ++m_changes;
     }
     if (kept) {
         // a kept statement holds no lock and no bound text between its uses

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -83,6 +84,10 @@ public:
 
     // Statements compiled from their text since the file was opened; for tests and benchmarks.
     size_t compiledStatements() const { return m_compiled.load(); }
+    // Moves on with every statement that may have changed what the tables hold (one that
+    // writes, fails, or begins or ends a transaction) and with every open or close of the
+    // file; the same number means the same rows.
+    uint64_t changeCount() const { return m_changes.load(); }
 
     static int callback(void* context, int columnCount, const char* const* values,
                         const char* const* names);
@@ -121,6 +126,8 @@ private:
     static constexpr size_t kMaxKeptStatements = 128;
     mutable std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     mutable std::atomic<size_t> m_compiled{0};
+    // moved on under the connection's mutex, read anywhere
+    mutable std::atomic<uint64_t> m_changes{0};
     sqlite3* m_connection = nullptr;
     static Rows* m_queryBack;
 };

@@ -94,8 +94,10 @@ DataCardInfo DataTableCard::find(const std::string& id) const {
 }
 
 DataCardInfo DataTableCard::find(int rfid) const {
-    return DataBase::instance()->selectOne<DataCardInfo>("SELECT * FROM table_card WHERE rfid=?",
-                                                         {rfid}, cardFrom);
+    return m_byTag.find(rfid, [rfid] {
+        return DataBase::instance()->selectOne<DataCardInfo>(
+            "SELECT * FROM table_card WHERE rfid=?", {rfid}, cardFrom);
+    });
 }
 
 bool DataTableCard::update(const DataCardInfo& card) const {

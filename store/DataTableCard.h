@@ -8,6 +8,7 @@
 #include "store/DataBase.h"
 #include "store/DataCardInfo.h"
 #include "store/DataFileInfo.h"
+#include "store/LookupMemo.h"
 
 // table_card: the card catalogue.
 class DataTableCard {
@@ -24,7 +25,7 @@ public:
     std::vector<std::pair<DataCardInfo, DataFileInfo>> listWithCovers(
         const std::string& batchId) const;
     DataCardInfo find(const std::string& id) const;
-    // A tag number that two cards share finds no card.
+    // A tag number that two cards share finds no card. Kept while the store is unchanged.
     DataCardInfo find(int rfid) const;
     bool update(const DataCardInfo& card) const;
     // One statement: inserts the card, or writes it over the stored row of its id (a card the
@@ -36,4 +37,6 @@ public:
 
 private:
     DataTableCard() = default;
+
+    mutable store::LookupMemo<int, DataCardInfo> m_byTag;
 };

@@ -61,8 +61,10 @@ DataFileInfo DataTableFile::find(const std::string& fileId) const {
 }
 
 DataFileInfo DataTableFile::findBySourceUrl(const std::string& url) const {
-    return DataBase::instance()->selectFirst<DataFileInfo>(
-        "SELECT * FROM table_file WHERE sourceUrl=?", {url}, fileFrom);
+    return m_bySourceUrl.find(url, [&url] {
+        return DataBase::instance()->selectFirst<DataFileInfo>(
+            "SELECT * FROM table_file WHERE sourceUrl=?", {url}, fileFrom);
+    });
 }
 
 bool DataTableFile::update(const DataFileInfo& file) const {

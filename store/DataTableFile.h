@@ -6,6 +6,7 @@
 
 #include "store/DataBase.h"
 #include "store/DataFileInfo.h"
+#include "store/LookupMemo.h"
 
 // table_file: the files that finished downloading, by source URL.
 class DataTableFile {
@@ -16,7 +17,7 @@ public:
     bool insert(const DataFileInfo& file) const;
     std::vector<DataFileInfo> list() const;
     DataFileInfo find(const std::string& fileId) const;
-    // The first row for the URL when several share it.
+    // The first row for the URL when several share it. Kept while the store is unchanged.
     DataFileInfo findBySourceUrl(const std::string& url) const;
     bool update(const DataFileInfo& file) const;
     // Deletes the file from the writable directory, then the row.
@@ -28,4 +29,6 @@ public:
 
 private:
     DataTableFile() = default;
+
+    mutable store::LookupMemo<std::string, DataFileInfo> m_bySourceUrl;
 };
