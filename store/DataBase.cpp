@@ -262,9 +262,8 @@ bool DataBase::run(const std::string& sql, const Values& values, const RowFuncti
         printSqlError(sqlite3_errmsg(m_connection));
     }
     // a ROLLBACK counts as reading nothing, and a failure may have rolled back on its own
-    if (statement != nullptr &&
-        (!ok || !sqlite3_stmt_readonly(statement) ||
-         autocommit != (sqlite3_get_autocommit(m_connection) != 0))) {
+    if (statement != nullptr && (!ok || !sqlite3_stmt_readonly(statement) ||
+                                 autocommit != (sqlite3_get_autocommit(m_connection) != 0))) {
         ++m_changes;
     }
     if (kept) {

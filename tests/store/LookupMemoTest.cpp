@@ -43,8 +43,8 @@ TEST_F(StoreTest, LookUpsKeptBetweenScansFollowEveryChangeOfTheStore) {
         {"the card was removed", [&] { cards->remove("c1"); }, "", "a.mp3"},
         {"a statement of its own", [&] { database->exec("UPDATE table_card SET rfid=99"); }, "",
          "a.mp3"},
-        {"the file was downloaded again", [&] { files->update(fileRecord("f1", "b.mp3")); },
-         "c1", "b.mp3"},
+        {"the file was downloaded again", [&] { files->update(fileRecord("f1", "b.mp3")); }, "c1",
+         "b.mp3"},
         {"the file was removed", [&] { files->remove("f1"); }, "c1", ""},
         {"another thread wrote",
          [&] {
