@@ -14,6 +14,7 @@
 // catalogue_floor_parse_ms, the JSON parse of those answers; catalogue_floor_insert_ms, the rows
 // the pass stored (cards and groups) inserted into an empty store in one transaction.
 // catalogue_cache_bytes_20k: the bytes of the answers the response cache holds after the pass.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <rapidjson/document.h>
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "app/Helpers.h"
 #include "app/TexturePacker.h"
 #include "assetgen/AssetPaths.h"
@@ -140,6 +142,10 @@ struct PassTimes {
     double cacheBytes = 0;
     // the median of each run's pass over that run's floors
     double syncVsFloor = 0;
+    // the process's resident memory in MB (the local service's included) at its highest
+    // during the first run's pass and its repeat, and after them once freed memory went back
+    double peakRssMb = -1;
+    double steadyRssMb = -1;
 };
 
 // The pass's requests, in its order: the two group requests together, then each group's card
@@ -255,9 +261,15 @@ PassTimes measurePasses(service::LocalService& service, const service::Catalogue
     PassTimes times;
     for (int run = 0; run < kRuns; ++run) {
         openFreshStore();
+        const bool peakReset = run == 0 && bench::resetPeakResidentSize();
         syncs.push_back(updatePass());
         times.cacheBytes = cachedAnswerBytes();
         resyncs.push_back(updatePass());
+        if (peakReset) {
+            times.peakRssMb = static_cast<double>(bench::statusKb("VmHWM")) / 1024;
+            malloc_trim(0);  // what the pass freed goes back, and what it holds stays
+            times.steadyRssMb = static_cast<double>(bench::statusKb("VmRSS")) / 1024;
+        }
         const size_t stored = DataTableCard::instance()->list("ABC").size();
         std::fprintf(stderr, "%zu cards: pass %.1f ms, again %.1f ms, ABC holds %zu\n", cardCount,
                      syncs.back(), resyncs.back(), stored);
@@ -409,6 +421,8 @@ int main() {
     std::printf("catalogue_sync_vs_floor: %.2f\n", large.syncVsFloor);
     std::printf("catalogue_resync_20k_ms: %.1f\n", large.resync);
     std::printf("catalogue_cache_bytes_20k: %.0f\n", large.cacheBytes);
+    std::printf("catalogue_20k_peak_rss_mb: %.1f\n", large.peakRssMb);
+    std::printf("catalogue_20k_peak_over_steady_mb: %.1f\n", large.peakRssMb - large.steadyRssMb);
     std::printf("catalogue_sync_scaling: %.3f\n", (large.sync / 20000) / (small.sync / 2000));
     std::printf("card_list_open_500_ms: %.2f\n", open.covers500);
     std::printf("card_list_open_empty_ms: %.2f\n", open.empty);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "assetgen/AssetPaths.h"
 #include "engine/textures/Image.h"
 
@@ -30,30 +31,17 @@ struct Figures {
     int height = 0;
 };
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
 // In the child: the figures of one decode.
 Figures decodeOnce(const std::string& path) {
     Figures figures;
-    // "5" resets the peak resident size to the present one
-    if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
+    if (!bench::resetPeakResidentSize()) {
         return figures;
     }
-    const long startKb = statusKb("VmRSS");
+    const long startKb = bench::statusKb("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     std::optional<engine::Image> image = engine::Image::decodeFile(path);
     const auto end = std::chrono::steady_clock::now();
-    const long peakKb = statusKb("VmHWM");
+    const long peakKb = bench::statusKb("VmHWM");
     if (!image || startKb < 0 || peakKb < 0) {
         return figures;
     }

@@ -313,5 +313,6 @@ int main() {
     std::printf("report_to_sound_ms: %.2f\n", bench::percentile(toSound, 0.5) / 1000);
     std::printf("gst_first_buffer_ms: %.2f\n", bench::percentile(freshPlaybin, 0.5) / 1000);
     fs::remove_all(benchDir, error);
-    return ok && !toPlay.empty() && !floor.empty() && !toSound.empty() && !freshPlaybin.empty() ? 0 : 1;
+    return ok && !toPlay.empty() && !floor.empty() && !toSound.empty() && !freshPlaybin.empty() ? 0
+                                                                                                : 1;
 }
