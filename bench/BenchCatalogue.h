@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchStore.h"
 #include "cardgame/WumbleMainScene.h"
 #include "engine/core/FileUtils.h"
 #include "store/DataBase.h"
@@ -23,18 +24,6 @@ namespace bench {
 // distinct files on disk that the stored file records point at
 inline constexpr int kFilesOnDisk = 16;
 inline constexpr const char* kCatalogueBase = "http://service.bench";
-
-// A fresh folder for a program's database files (under WUMBLE_BENCH_DIR when set), with a
-// trailing slash; empty when none can be made.
-inline std::string makeBenchDir(const std::string& program) {
-    namespace fs = std::filesystem;
-    const char* base = std::getenv("WUMBLE_BENCH_DIR");
-    std::string root = base != nullptr && *base ? base : fs::temp_directory_path().string();
-    fs::create_directories(root);
-    std::string pattern = root + "/wumble-" + program + "-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) + "/" : std::string();
-}
 
 inline std::string benchCardId(int n) {
     return "card-" + std::to_string(n);

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStore.h"
+#include "Percentile.h"
 #include "ProcessMemory.h"
 #include "app/Helpers.h"
 #include "app/TexturePacker.h"
@@ -72,37 +74,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
 
 std::string g_benchDir;
-int g_storeCount = 0;
-
-std::string makeBenchDir() {
-    const char* base = std::getenv("WUMBLE_BENCH_DIR");
-    fs::path root = base != nullptr && *base != '\0' ? fs::path(base) : fs::temp_directory_path();
-    std::error_code error;
-    fs::create_directories(root, error);
-    std::string pattern = (root / "catalogue-bench-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) + "/" : std::string();
-}
 
 void openFreshStore() {
-    const std::string dir = g_benchDir + "store-" + std::to_string(g_storeCount++) + "/";
-    fs::create_directories(dir);
-    auto* files = engine::FileUtils::getInstance();
-    files->setWritablePath(dir);
-    files->setSearchPaths({assetgen::kAppAssetsDir, dir});
-    DataBase::instance()->init();
-    DataTableCard::instance()->init();
-    DataTableCardBatch::instance()->init();
-    DataTableCardAudio::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableKeyValue::instance()->init();
-    DataTableUser::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    static bench::FreshStores stores(g_benchDir);
+    stores.open();
 }
 
 double msSince(Clock::time_point start) {
@@ -287,12 +262,12 @@ PassTimes measurePasses(service::LocalService& service, const service::Catalogue
                      "floors: requests %.1f ms, parse %.1f ms, insert %.1f ms (%zu cards)\n",
                      https.back(), parses.back(), inserts.back(), cards.size());
     }
-    times.sync = median(syncs);
-    times.resync = median(resyncs);
-    times.httpFloor = median(https);
-    times.parseFloor = median(parses);
-    times.insertFloor = median(inserts);
-    times.syncVsFloor = median(ratios);
+    times.sync = bench::median(syncs);
+    times.resync = bench::median(resyncs);
+    times.httpFloor = bench::median(https);
+    times.parseFloor = bench::median(parses);
+    times.insertFloor = bench::median(inserts);
+    times.syncVsFloor = bench::median(ratios);
     if (std::find_if(https.begin(), https.end(), [](double v) { return v < 0; }) != https.end() ||
         std::find_if(parses.begin(), parses.end(), [](double v) { return v < 0; }) !=
             parses.end() ||
@@ -315,7 +290,7 @@ double openList(const std::string& groupId) {
         }
         engine::Director::getInstance()->runFrames(1);  // lets the autoreleased scene go
     }
-    return median(opens);
+    return bench::median(opens);
 }
 
 struct CardListTimes {
@@ -376,7 +351,7 @@ CardListTimes measureCardListOpen() {
 }  // namespace
 
 int main() {
-    g_benchDir = makeBenchDir();
+    g_benchDir = bench::makeBenchDir("catalogue-bench");
     if (g_benchDir.empty()) {
         std::fprintf(stderr, "no bench folder\n");
         return 1;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchStore.h"
+#include "Percentile.h"
 #include "account/LoginCompletion.h"
 #include "account/LoginScene.h"
 #include "assetgen/AssetPaths.h"
@@ -54,32 +56,10 @@ constexpr int kRuns = 7;
 constexpr const char* kPassword = "bench-password";
 
 std::string g_benchDir;
-int g_storeCount = 0;
-
-std::string makeBenchDir() {
-    const char* base = std::getenv("WUMBLE_BENCH_DIR");
-    fs::path root = base != nullptr && *base != '\0' ? fs::path(base) : fs::temp_directory_path();
-    std::error_code error;
-    fs::create_directories(root, error);
-    std::string pattern = (root / "signin-bench-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) + "/" : std::string();
-}
 
 void openFreshStore() {
-    const std::string dir = g_benchDir + "store-" + std::to_string(g_storeCount++) + "/";
-    fs::create_directories(dir);
-    auto* files = engine::FileUtils::getInstance();
-    files->setWritablePath(dir);
-    files->setSearchPaths({assetgen::kAppAssetsDir, dir});
-    DataBase::instance()->init();
-    DataTableCard::instance()->init();
-    DataTableCardBatch::instance()->init();
-    DataTableCardAudio::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableKeyValue::instance()->init();
-    DataTableUser::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
+    static bench::FreshStores stores(g_benchDir);
+    stores.open();
 }
 
 // As in a process that has not drawn the card game yet.
@@ -142,15 +122,10 @@ double signInToHome(const std::string& mobile) {
     return ms;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    g_benchDir = makeBenchDir();
+    g_benchDir = bench::makeBenchDir("signin-bench");
     if (g_benchDir.empty()) {
         std::fprintf(stderr, "no bench folder\n");
         return 1;
@@ -192,7 +167,7 @@ int main() {
         times.push_back(ms);
     }
     if (!failed) {
-        std::printf("signin_to_home_ms: %.1f\n", median(times));
+        std::printf("signin_to_home_ms: %.1f\n", bench::median(times));
     } else {
         std::fprintf(stderr, "a sign-in did not reach the card game home\n");
     }
