@@ -418,6 +418,19 @@ TEST_F(LoginSceneTest, ResetAnswers) {
     EXPECT_NE(std::string::npos, sent[0].body.find("userPwd="));
 }
 
+// Only registration tells the user the number is already registered.
+TEST_F(LoginSceneTest, AResetAnsweredWithATakenNumberTellsNothing) {
+    toPanel(LoginScene::ResetPanel);
+    confirmCode(m_scene->resetPhoneField(), m_scene->resetCodeField(), "13800138000");
+    m_scene->resetPasswordField()->setText("newpw");
+    m_host->setDefaultAnswer({true, R"({"success":false,"code":"USER_ALREADY_EXIST"})"});
+    m_scene->forgetPassword(nullptr);
+    settle();
+    EXPECT_EQ(1u, requestsTo("/game/user/updatePwd.do").size());
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(LoginScene::m_requesting.load());
+}
+
 TEST_F(LoginSceneTest, PhoneSignIn) {
     toPanel(LoginScene::SignInPanel);
     m_scene->loginPhoneField()->setText("13800138000");
