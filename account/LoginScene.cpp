@@ -16,7 +16,6 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/textures/TextureCache.h"
-#include "engine/touch/TouchListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Menu.h"
@@ -109,9 +108,6 @@ LoginScene::~LoginScene() {
     if (m_handlerSet) {
         smssdk::SmsSdk::removeHandler(this);
     }
-    if (m_eyeListener != nullptr) {
-        m_eyeListener->release();
-    }
     // a login scene that replaces this one (a sign-out while it shows) was built before this
     // one goes, and draws its buttons from the same sheet
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
@@ -142,15 +138,7 @@ bool LoginScene::init() {
     textures->addImageAsync(WumbleUpdateScene::kGameSheetTexture, nullptr);
 
     scheduleUpdate();
-    m_eyeListener = engine::TouchListener::create();
-    m_eyeListener->retain();
-    m_eyeListener->setSwallowTouches(true);
-    m_eyeListener->onTouchBegan = [this](const engine::Touch& touch) {
-        return onEyeTouchBegan(touch.location);
-    };
-    m_eyeListener->onTouchEnded = [this](const engine::Touch&) { onEyeTouchEnded(); };
-    m_eyeListener->onTouchCancelled = [this](const engine::Touch&) { onEyeTouchEnded(); };
-    addTouchListener(m_eyeListener);
+    m_eye.listenOn(*this);
 
     smssdk::SmsSdk::setHandler(this);
     m_handlerSet = true;
@@ -354,7 +342,8 @@ void LoginScene::buildPanel(Panel panel) {
         addRow({"手机号", 0.75f * hb - 2, m_loginPhoneField, 0});
         engine::Label* password = addRow({"密码", 0.25f * hb + 2, m_loginPasswordField, -2});
         if (password != nullptr) {
-            buildPasswordEye(password, cw, size.width);
+            m_eye.build(password, cw, size.width, Frame::current().scale, kTextColour,
+                        m_loginPasswordField, m_loginLayer);
         }
         auto* toRegister = engine::MenuItemFont::create(
             "手机号注册", [this](engine::Ref* sender) { toPhoneRegister(sender); });
@@ -403,29 +392,6 @@ void LoginScene::buildPanel(Panel panel) {
     menu->addChild(send);
     (registering ? m_registerSendItem : m_resetSendItem) = send;
     addActionButton(layer, panel, hb, registering ? "注册" : "确认修改");
-}
-
-void LoginScene::buildPasswordEye(engine::Label* caption, float captionWidth, float fieldWidth) {
-    const Frame f = Frame::current();
-    m_eye = TexturePacker::Login::createLoginEyeCloseSprite();
-    if (m_eye == nullptr) {
-        return;
-    }
-    m_eye->setScale(f.scale);
-    const float eyeWidth = m_eye->getContentSize().width * f.scale;
-    const float middle = caption->getContentSize().height / 2;
-    m_eye->setPosition(captionWidth + fieldWidth + eyeWidth / 2 + 10, middle);
-    caption->addChild(m_eye);
-
-    m_revealLabel = engine::Label::createWithTTF("", kFont, 12);
-    if (m_revealLabel != nullptr) {
-        m_revealLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-        m_revealLabel->setTextColor(kTextColour);
-        m_revealLabel->setAlignment(engine::TextHAlignment::LEFT);
-        m_revealLabel->setPosition(captionWidth + 15, middle - 2);
-        m_revealLabel->setVisible(false);
-        caption->addChild(m_revealLabel);
-    }
 }
 
 void LoginScene::addActionButton(engine::Layer* layer, Panel panel, float borderHeight,
@@ -524,34 +490,6 @@ void LoginScene::loginBack() {
         default:
             break;
     }
-}
-
-// ---- the password eye
-
-bool LoginScene::onEyeTouchBegan(const engine::Vec2& location) {
-    if (m_eye != nullptr && m_eye->isVisible() && m_loginLayer->isVisible()) {
-        const engine::Vec2 local = m_eye->convertToNodeSpace(location);
-        const engine::Size size = m_eye->getContentSize();
-        if (engine::Rect(0, 0, size.width, size.height).containsPoint(local)) {
-            m_revealing = true;
-            m_eye->setSpriteFrame(TexturePacker::Login::loginEyeOpen);
-            m_revealLabel->setString(m_loginPasswordField->getText());
-            m_loginPasswordField->setVisible(false);
-            m_revealLabel->setVisible(true);
-        }
-    }
-    return true;
-}
-
-void LoginScene::onEyeTouchEnded() {
-    if (!m_revealing) {
-        return;
-    }
-    m_revealing = false;
-    m_eye->setSpriteFrame(TexturePacker::Login::loginEyeClose);
-    m_revealLabel->setVisible(false);
-    m_revealLabel->setString("");
-    m_loginPasswordField->setVisible(true);
 }
 
 // ---- external sign-in

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "account/PasswordEye.h"
 #include "account/PhoneSignIn.h"
 #include "app/BaseScene.h"
 #include "engine/ui/EditBoxDelegate.h"
@@ -20,7 +21,6 @@ class Layer;
 class MenuItemFont;
 class Ref;
 class Sprite;
-class TouchListener;
 }  // namespace engine
 
 // The first scene of a user who is not signed in: WeChat, Sina Weibo or a phone number,
@@ -89,8 +89,8 @@ public:
     engine::EditBox* resetCodeField() const { return m_resetCodeField; }
     engine::EditBox* resetPasswordField() const { return m_resetPasswordField; }
     engine::MenuItemFont* registerSendItem() const { return m_registerSendItem; }
-    engine::Sprite* passwordEye() const { return m_eye; }
-    engine::Label* revealLabel() const { return m_revealLabel; }
+    engine::Sprite* passwordEye() const { return m_eye.sprite(); }
+    engine::Label* revealLabel() const { return m_eye.revealLabel(); }
     engine::Sprite* cloud(bool left) const { return left ? m_cloudLeft : m_cloudRight; }
     int registerCountdown() const { return m_phoneSignIn.countdown(PhoneSignIn::Form::Register); }
     int resetCountdown() const { return m_phoneSignIn.countdown(PhoneSignIn::Form::Reset); }
@@ -112,13 +112,10 @@ private:
     void buildBackdrop();
     void buildEntry();
     void buildPanel(Panel panel);
-    void buildPasswordEye(engine::Label* caption, float captionWidth, float fieldWidth);
     void addActionButton(engine::Layer* layer, Panel panel, float borderHeight,
                          const char* caption);
     void showPanel(Panel panel);
     void sendConfirmedPhoneRequest(Panel panel);
-    bool onEyeTouchBegan(const engine::Vec2& location);
-    void onEyeTouchEnded();
 
     // the codes, countdowns and requests of the phone way; its countdowns run on the scene
     PhoneSignIn m_phoneSignIn{*this};
@@ -141,12 +138,10 @@ private:
     engine::Sprite* m_cloudLeft = nullptr;
     engine::Sprite* m_cloudRight = nullptr;
 
-    engine::Sprite* m_eye = nullptr;
-    engine::Label* m_revealLabel = nullptr;
-    engine::TouchListener* m_eyeListener = nullptr;
+    // shows the sign-in panel's password while held
+    PasswordEye m_eye;
     engine::Button* m_actionButtons[4] = {};
     engine::Button* m_entryButtons[3] = {};
-    bool m_revealing = false;
     bool m_handlerSet = false;
 
     // the drift of every login scene of the process

@@ -1,6 +1,7 @@
 #include "account/PhoneSignIn.h"
 
 #include <regex>
+#include <utility>
 
 #include "account/LoginCompletion.h"
 #include "engine/actions/ActionFloat.h"
@@ -30,6 +31,32 @@ const engine::Color3B kReadyColor{255, 255, 255};
 
 void tell(const std::string& message) {
     engine::MessageBox::show(message, "");
+}
+
+// What registration and reset each send, and what their answers tell the user.
+struct ConfirmedRequest {
+    const char* path;
+    Http::Parameters fields;
+    const char* doneMessage;
+    // told when the service says the number is already registered; nullptr: nothing
+    const char* takenMessage;
+};
+
+ConfirmedRequest confirmedRequest(PhoneSignIn::Form form, const std::string& phone,
+                                  const std::string& password) {
+    if (form == PhoneSignIn::Form::Register) {
+        Http::Parameters fields{
+            {"authCode", phone},       {"authType", "mobile"}, {"authCredential", password},
+            {"userType", "GAME_USER"}, {"loginName", phone},   {"userMobile", phone},
+            {"userEmail", ""},         {"userName", phone},    {"userSex", "2"},
+            {"userBirthday", ""},
+        };
+        return {"/user/auth/register.do", std::move(fields), "注册成功", "手机号已注册"};
+    }
+    return {"/game/user/updatePwd.do",
+            {{"userMobile", phone}, {"userPwd", password}},
+            "修改密码成功",
+            nullptr};
 }
 
 }  // namespace
@@ -99,48 +126,24 @@ void PhoneSignIn::sendConfirmed(Form form, const std::string& phone, const std::
         return;
     }
     LoginCompletion::sm_requesting = true;
-    if (form == Form::Register) {
-        const Http::Parameters fields{
-            {"authCode", phone},       {"authType", "mobile"}, {"authCredential", password},
-            {"userType", "GAME_USER"}, {"loginName", phone},   {"userMobile", phone},
-            {"userEmail", ""},         {"userName", phone},    {"userSex", "2"},
-            {"userBirthday", ""},
-        };
-        Http::Post(
-            Http::serviceBaseUrl() + "/user/auth/register.do", &fields,
-            [](Http*, std::string body) {
-                LoginCompletion::sm_requesting = false;
-                const net::ServiceEnvelope envelope(body);
-                if (!envelope.object() || !envelope.hasSuccess()) {
-                    return;
-                }
-                if (envelope.success()) {
-                    tell("注册成功");
-                } else if (!envelope.hasCode()) {
-                    tell("未知错误");
-                } else if (envelope.code() == "USER_ALREADY_EXIST") {
-                    tell("手机号已注册");
-                }
-            },
-            [](Http*, std::string) { LoginCompletion::sm_requesting = false; }, false);
-    } else {
-        const Http::Parameters fields{{"userMobile", phone}, {"userPwd", password}};
-        Http::Post(
-            Http::serviceBaseUrl() + "/game/user/updatePwd.do", &fields,
-            [](Http*, std::string body) {
-                LoginCompletion::sm_requesting = false;
-                const net::ServiceEnvelope envelope(body);
-                if (!envelope.object() || !envelope.hasSuccess()) {
-                    return;
-                }
-                if (envelope.success()) {
-                    tell("修改密码成功");
-                } else if (!envelope.hasCode()) {
-                    tell("未知错误");
-                }
-            },
-            [](Http*, std::string) { LoginCompletion::sm_requesting = false; }, false);
-    }
+    const ConfirmedRequest request = confirmedRequest(form, phone, password);
+    Http::Post(
+        Http::serviceBaseUrl() + request.path, &request.fields,
+        [done = request.doneMessage, taken = request.takenMessage](Http*, std::string body) {
+            LoginCompletion::sm_requesting = false;
+            const net::ServiceEnvelope envelope(body);
+            if (!envelope.object() || !envelope.hasSuccess()) {
+                return;
+            }
+            if (envelope.success()) {
+                tell(done);
+            } else if (!envelope.hasCode()) {
+                tell("未知错误");
+            } else if (taken != nullptr && envelope.code() == "USER_ALREADY_EXIST") {
+                tell(taken);
+            }
+        },
+        [](Http*, std::string) { LoginCompletion::sm_requesting = false; }, false);
 }
 
 void PhoneSignIn::requestCode(Form form, const std::string& phone, engine::MenuItemFont* sendItem) {

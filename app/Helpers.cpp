@@ -174,6 +174,8 @@ void appendJsonObject(std::string& out, const engine::Dictionary& dictionary, in
     out += '}';
 }
 
+}  // namespace
+
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -186,8 +188,6 @@ int hexDigitValue(char c) {
     }
     return -1;
 }
-
-}  // namespace
 
 std::string jsonQuoted(const std::string& text) {
     std::string out;

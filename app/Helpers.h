@@ -1,4 +1,4 @@
-// split, strToSqlStr and sqlStrToStr: any thread. writeFilePath, fullFilePath and
+// split, strToSqlStr, sqlStrToStr and hexDigitValue: any thread. writeFilePath, fullFilePath and
 // adaptation: any thread once their cache is filled. The rest: main thread only.
 #pragma once
 
@@ -21,6 +21,9 @@ std::vector<std::string> split(const std::string& text, char delimiter);
 
 std::string strToSqlStr(const std::string& text);
 std::string sqlStrToStr(const std::string& text);
+
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int hexDigitValue(char c);
 
 // JSON text of the engine's dictionaries and values, keys in the dictionary's own
 // order, with no spaces. A null value, or an object that is no value, is null.

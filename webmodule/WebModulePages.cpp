@@ -55,19 +55,6 @@ bool mayLeaveFolder(const std::string& path) {
     }
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Every escape decoded. A malformed one: nullopt, or kept as it stands when `lenient`.
 std::optional<std::string> percentDecoded(const std::string& text, bool lenient = false) {
     std::string out;
@@ -77,8 +64,8 @@ std::optional<std::string> percentDecoded(const std::string& text, bool lenient 
             out += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
         if (low < 0) {
             if (!lenient) {
                 return std::nullopt;

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 #include "AccountFixture.h"
 #include "account/LoginScene.h"
@@ -15,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/MenuItemFont.h"
+#include "support/GatedSms.h"
 
 namespace {
 
@@ -246,54 +245,8 @@ TEST_F(LoginSceneTest, ReturnInACodeFieldCommitsEachNewPairOnce) {
     EXPECT_EQ(2u, smssdk::SmsSdk::requests().size());
 }
 
-// Confirms every code but "000000", one check at a time as the test lets them through.
-class GatedSms : public smssdk::SmsProvider {
-public:
-    bool sendCode(const std::string&, const std::string&, const std::string&,
-                  std::string&) override {
-        return true;
-    }
-    bool verifyCode(const std::string&, const std::string&, const std::string& code,
-                    std::string&) override {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_entered;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_permits > 0; });
-        --m_permits;
-        return code != "000000";
-    }
-    // Lets the next check answer, and returns once the kit has told the scene (it is then
-    // at the check queued after it).
-    void answerOne() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const int next = m_entered + 1;
-        ++m_permits;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_entered >= next; });
-    }
-    // Lets the next check answer; the kit's waitIdle returns once the scene has heard it
-    // when no other check is queued.
-    void permitOne() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_permits;
-        }
-        m_changed.notify_all();
-    }
-    void awaitEntered(int count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered >= count; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_entered = 0;
-    int m_permits = 0;
-};
-
 TEST_F(LoginSceneTest, AKitAnswerCountsOnlyForTheCommitItAnswers) {
-    auto gated = std::make_shared<GatedSms>();
+    auto gated = std::make_shared<testsupport::GatedSms>("000000");
     smssdk::SmsSdk::setProvider(gated);
     toPanel(LoginScene::RegisterPanel);
     engine::EditBox* phone = m_scene->registerPhoneField();
@@ -465,6 +418,19 @@ TEST_F(LoginSceneTest, ResetAnswers) {
     EXPECT_NE(std::string::npos, sent[0].body.find("userPwd="));
 }
 
+// Only registration tells the user the number is already registered.
+TEST_F(LoginSceneTest, AResetAnsweredWithATakenNumberTellsNothing) {
+    toPanel(LoginScene::ResetPanel);
+    confirmCode(m_scene->resetPhoneField(), m_scene->resetCodeField(), "13800138000");
+    m_scene->resetPasswordField()->setText("newpw");
+    m_host->setDefaultAnswer({true, R"({"success":false,"code":"USER_ALREADY_EXIST"})"});
+    m_scene->forgetPassword(nullptr);
+    settle();
+    EXPECT_EQ(1u, requestsTo("/game/user/updatePwd.do").size());
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(LoginScene::m_requesting.load());
+}
+
 TEST_F(LoginSceneTest, PhoneSignIn) {
     toPanel(LoginScene::SignInPanel);
     m_scene->loginPhoneField()->setText("13800138000");
@@ -507,42 +473,8 @@ TEST_F(LoginSceneTest, CloudsDrift) {
 
 namespace {
 
-// Holds every check until released.
-class HeldSms : public smssdk::SmsProvider {
-public:
-    bool sendCode(const std::string&, const std::string&, const std::string&,
-                  std::string&) override {
-        return true;
-    }
-    bool verifyCode(const std::string&, const std::string&, const std::string&,
-                    std::string&) override {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
-        return true;
-    }
-    void awaitEntered() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_entered; });
-    }
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_released = false;
-};
-
 TEST_F(AccountTest, AKitAnswerAfterTheSceneIsGoneReachesNobody) {
-    auto held = std::make_shared<HeldSms>();
+    auto held = std::make_shared<testsupport::GatedSms>();
     smssdk::SmsSdk::setProvider(held);
     LoginScene* scene = LoginScene::create();
     m_director->runWithScene(scene);
@@ -550,10 +482,10 @@ TEST_F(AccountTest, AKitAnswerAfterTheSceneIsGoneReachesNobody) {
     scene->registerPhoneField()->setText("13800138000");
     scene->registerCodeField()->setText("123456");
     scene->editBoxReturn(scene->registerCodeField());
-    held->awaitEntered();
+    held->awaitEntered(1);
     m_director->replaceScene(engine::Scene::create());
     m_director->runFrames(2);  // the login scene is destroyed
-    held->release();
+    held->open();
     smssdk::SmsSdk::waitIdle();
     EXPECT_EQ(1u, smssdk::SmsSdk::requests().size());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kits/SmsSdk.h"
+#include "support/GatedSms.h"
 
 namespace {
 
@@ -147,42 +148,8 @@ TEST_F(SmsSdkTest, RemovingTheHandlerWaitsForTheAnswerRunningOnIt) {
     EXPECT_EQ(1, slow.calls.load());
 }
 
-// Holds each check until the test lets it go.
-class GatedProvider : public smssdk::SmsProvider {
-public:
-    bool sendCode(const std::string&, const std::string&, const std::string&,
-                  std::string&) override {
-        return true;
-    }
-    bool verifyCode(const std::string&, const std::string&, const std::string&,
-                    std::string&) override {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_entered;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-        return true;
-    }
-    void awaitEntered(int count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered >= count; });
-    }
-    void open() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_entered = 0;
-    bool m_open = false;
-};
-
 TEST_F(SmsSdkTest, AnAnswerGoesOnlyToTheHandlerThatMadeTheRequest) {
-    auto gated = std::make_shared<GatedProvider>();
+    auto gated = std::make_shared<testsupport::GatedSms>();
     smssdk::SmsSdk::setProvider(gated);
     smssdk::SmsSdk::commitCode("13800138000", "86", "123456");
     gated->awaitEntered(1);
