@@ -126,6 +126,7 @@ TEST_F(HttpRequest, AnswersThatAreNotJsonStillReachTheCallerButAreNotCached) {
 }
 
 TEST_F(HttpRequest, ARequestObjectAndItsCallbacksGoOnceTheLastCallbackReturned) {
+    m_host->holdReplies(true);  // pending until let go, however fast the host would answer
     m_host->answerRequest(url("/a"), {true, R"({"success":true})"});
     auto held = std::make_shared<int>(0);
     std::weak_ptr<int> watch = held;
@@ -133,7 +134,10 @@ TEST_F(HttpRequest, ARequestObjectAndItsCallbacksGoOnceTheLastCallbackReturned) 
         url("/a"), nullptr, [held](Http*, std::string) { ++*held; }, [held](Http*, std::string) {},
         true);
     held.reset();
+    m_host->waitIdle();
     EXPECT_FALSE(watch.expired());  // kept by the pending request
+    m_host->holdReplies(false);
+    m_host->releaseReplies();
     settle();
     EXPECT_TRUE(watch.expired());
 }
