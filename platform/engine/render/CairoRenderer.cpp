@@ -704,12 +704,7 @@ bool CairoRenderer::drawNineSlice(cairo_surface_t* picture, const double sourceX
     const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
     noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
     if (m_pass != Pass::Measure) {
-        cairo_save(m_cairo);
-        cairo_identity_matrix(m_cairo);
-        cairo_set_source_surface(m_cairo, slices, x, y);
-        cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
-        fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
-        cairo_restore(m_cairo);
+        copyOntoFrame(slices, x, y, static_cast<double>(w), static_cast<double>(h));
     }
     return true;
 }
@@ -742,16 +737,20 @@ bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double he
     const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
     const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
     noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
-    if (m_pass == Pass::Measure) {
-        return true;
+    if (m_pass != Pass::Measure) {
+        copyOntoFrame(copy, x, y, static_cast<double>(w), static_cast<double>(h));
     }
+    return true;
+}
+
+void CairoRenderer::copyOntoFrame(cairo_surface_t* picture, double x, double y, double width,
+                                  double height) {
     cairo_save(m_cairo);
     cairo_identity_matrix(m_cairo);
-    cairo_set_source_surface(m_cairo, copy, x, y);
+    cairo_set_source_surface(m_cairo, picture, x, y);
     cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
-    fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
+    fillRectangle(m_cairo, x, y, width, height, m_opacity);
     cairo_restore(m_cairo);
-    return true;
 }
 
 cairo_font_face_t* CairoRenderer::fontFace(const std::string& path) {

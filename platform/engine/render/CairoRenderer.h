@@ -123,6 +123,9 @@ private:
     // transform asks for the general path.
     bool drawNineSlice(_cairo_surface* picture, const double sourceX[4], const double sourceY[4],
                        const double destX[4], const double destY[4], double width, double height);
+    // The picture copied one to one onto the frame at (x, y) in whole pixels, at the node's
+    // opacity, within the clip.
+    void copyOntoFrame(_cairo_surface* picture, double x, double y, double width, double height);
     _cairo_font_face* fontFace(const std::string& path);
     static void setGlyphs(_cairo* cairo, const Label& label, _cairo_font_face* face,
                           const Color3B& tint, double opacity);
