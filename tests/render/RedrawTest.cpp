@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -112,6 +111,7 @@ protected:
 
     engine::CairoRenderer m_partial;
     engine::CairoRenderer m_whole;
+    engine::ScrollView* m_second = nullptr;
     engine::Scene* m_scene = nullptr;
     std::vector<std::string> m_searchPaths;
     std::string m_dir;
@@ -311,10 +311,21 @@ TEST_F(Redraw, AScrolledListMovesItsPixelsOnlyWhereThatDrawsWhatAWholeFrameDraws
     list->setPosition(90.25f, 60.25f);  // its edges cut through pixels
     m_scene->addChild(list);
     std::vector<engine::Node*> items;
+    // a list in the list, with its own window
+    engine::ScrollView* nested = engine::ScrollView::create();
+    nested->setContentSize({70, 40});
+    nested->setInnerContainerSize({70, 200});
+    for (int i = 0; i < 5; ++i) {
+        add(nested, i % 2 == 0 ? "panel.png" : "cloud.png", 35, 20 + 40 * i);
+    }
     for (int i = 0; i < 60; ++i) {
         const float x = 40 + 75 * (i % 4);
         const float y = 30 + 22.5f * i;
-        if (i % 3 == 0) {
+        if (i == 30) {
+            nested->setPosition(x - 35, y - 20);
+            list->addChild(nested);
+            items.push_back(nested);
+        } else if (i % 3 == 0) {
             engine::Scale9Sprite* panel = engine::Scale9Sprite::create("panel.png");
             panel->setContentSize({60, 36});
             panel->setPosition(x, y);
@@ -384,6 +395,31 @@ TEST_F(Redraw, AScrolledListMovesItsPixelsOnlyWhereThatDrawsWhatAWholeFrameDraws
              inner->setPosition(0, at += 3.0f);
          },
          true},
+        {"the list inside the list scrolled",
+         [&](int frame) {
+             if (frame == 0) {
+                 inner->setPosition(0, at = -600);  // it shows
+             }
+             nested->jumpToPercentVertical(10.0f * static_cast<float>(frame + 1));
+         },
+         false},
+        {"a second list over the first, scrolling the other way",
+         [&](int frame) {
+             if (frame == 0) {
+                 engine::ScrollView* second = engine::ScrollView::create();
+                 second->setContentSize({120, 90});
+                 second->setInnerContainerSize({120, 400});
+                 second->setPosition(300, 150);
+                 for (int i = 0; i < 8; ++i) {
+                     add(second, i % 2 == 0 ? "cloud.png" : "panel.png", 60, 25 + 50 * i);
+                 }
+                 m_scene->addChild(second);
+                 m_second = second;
+             }
+             inner->setPosition(0, at += 2.0f);
+             m_second->jumpToPercentVertical(12.0f * static_cast<float>(frame));
+         },
+         true},
         {"something under the list changed",
          [&](int frame) {
              ground->clear();
@@ -422,7 +458,6 @@ TEST_F(Redraw, AScrolledListMovesItsPixelsOnlyWhereThatDrawsWhatAWholeFrameDraws
         }
         m_partial.writeFramePng(m_dir + "scrolled-" + std::to_string(step++) + ".png");
     }
-    std::printf("scrolled frames in %s\n", m_dir.c_str());
 }
 
 TEST_F(Redraw, AFrameWhereNothingChangedDrawsNothing) {
