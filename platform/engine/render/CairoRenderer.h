@@ -31,6 +31,8 @@ public:
 
     // Redraws only what changed since the last frame: nothing at all when no node of the
     // scene changed, the parts that changed (clipped) when they are small, else all of it.
+    // A list scrolled by whole pixels has its drawn pixels moved instead, where that gives
+    // the same frame.
     void drawFrame(Node& scene, const GLView& view) override;
     bool hasFrame() const override { return m_frame != nullptr; }
     bool lastFrameChanged() const override { return m_changed; }
@@ -122,8 +124,8 @@ private:
         uint64_t seen = 0;
     };
     // This frame's one pixel-aligned node that moved by whole pixels: while its content did
-    // nothing but move with it and what lies under it is plain, the frame's pixels inside
-    // its clip move with it and only what came into view is drawn.
+    // nothing but move with it and what lies under it is the same along the way it moved,
+    // the frame's pixels inside its clip move with it and only what came into view is drawn.
     struct Scroll {
         bool found = false;
         bool inside = false;  // its subtree is being measured
