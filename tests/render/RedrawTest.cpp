@@ -111,6 +111,7 @@ protected:
 
     engine::CairoRenderer m_partial;
     engine::CairoRenderer m_whole;
+    engine::ScrollView* m_second = nullptr;
     engine::Scene* m_scene = nullptr;
     std::vector<std::string> m_searchPaths;
     std::string m_dir;
@@ -289,6 +290,173 @@ TEST_F(Redraw, AListScrollingOverMostOfTheFrameKeepsWhatLiesUnderItOnlyWhileThat
             ASSERT_EQ(0, differences(m_partial, m_whole)) << frame;
         }
         m_partial.writeFramePng(m_dir + "list-" + std::to_string(step++) + ".png");
+    }
+}
+
+// A list over a plain colour, scrolled a little each frame: the pixels already drawn inside
+// its window move and only what came into view is drawn, while that gives the frame a whole
+// redraw gives; anything else draws as before.
+TEST_F(Redraw, AScrolledListMovesItsPixelsOnlyWhereThatDrawsWhatAWholeFrameDraws) {
+    engine::DrawNode* ground = engine::DrawNode::create();
+    ground->drawSolidRect({0, 0}, {480, 320}, {0.85f, 0.93f, 0.8f, 1});
+    m_scene->addChild(ground);
+    engine::Sprite* sky = add(m_scene, "sky.png", 240, 160);
+    sky->setVisible(false);
+    // under the window's left edge, so that some of its columns are not plain
+    add(m_scene, "cloud.png", 95, 150);
+    engine::ScrollView* list = engine::ScrollView::create();
+    list->setDirection(engine::ScrollView::Direction::BOTH);
+    list->setContentSize({300, 200});
+    list->setInnerContainerSize({400, 1400});
+    list->setPosition(90.25f, 60.25f);  // its edges cut through pixels
+    m_scene->addChild(list);
+    std::vector<engine::Node*> items;
+    // a list in the list, with its own window
+    engine::ScrollView* nested = engine::ScrollView::create();
+    nested->setContentSize({70, 40});
+    nested->setInnerContainerSize({70, 200});
+    for (int i = 0; i < 5; ++i) {
+        add(nested, i % 2 == 0 ? "panel.png" : "cloud.png", 35, 20 + 40 * i);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const float x = 40 + 75 * (i % 4);
+        const float y = 30 + 22.5f * i;
+        if (i == 30) {
+            nested->setPosition(x - 35, y - 20);
+            list->addChild(nested);
+            items.push_back(nested);
+        } else if (i % 3 == 0) {
+            engine::Scale9Sprite* panel = engine::Scale9Sprite::create("panel.png");
+            panel->setContentSize({60, 36});
+            panel->setPosition(x, y);
+            list->addChild(panel);
+            items.push_back(panel);
+        } else if (i % 3 == 1) {
+            items.push_back(add(list, "cloud.png", x, y));
+        } else {
+            engine::Label* name =
+                engine::Label::createWithTTF("卡片 " + std::to_string(i), kFont, 14);
+            ASSERT_NE(nullptr, name);
+            name->setPosition(x, y);
+            list->addChild(name);
+            items.push_back(name);
+        }
+    }
+    engine::Node* inner = list->getInnerContainer();
+    float at = -1000;
+    inner->setPosition(0, at);
+    drawBoth();
+    engine::Label* over = nullptr;
+
+    struct Step {
+        const char* change;
+        std::function<void(int)> apply;
+        bool moves;  // once the backdrop is kept, the pixels move
+    };
+    const std::vector<Step> steps = {
+        {"down by whole pixels",
+         [&](int frame) { inner->setPosition(0, at += 0.5f * (frame % 5 + 1)); }, true},
+        {"up by whole pixels",
+         [&](int frame) { inner->setPosition(0, at -= 0.5f * (frame % 7 + 1)); }, true},
+        {"by parts of pixels, up and down",
+         [&](int frame) { inner->setPosition(0, at += frame % 2 == 0 ? 3.3f : -1.15f); }, true},
+        {"sideways", [&](int frame) { inner->setPosition(-0.5f * (frame + 1), at); }, true},
+        {"both ways at once", [&](int frame) { inner->setPosition(-0.5f * frame, at += 1.5f); },
+         false},
+        {"a child animating as the list scrolls",
+         [&](int frame) {
+             items[45]->setPosition(items[45]->getPositionX() + 1.5f, items[45]->getPositionY());
+             items[46]->setScale(1.0f + 0.05f * static_cast<float>(frame));
+             inner->setPosition(0, at -= 2.0f);
+         },
+         false},
+        {"items out of sight changed, then scrolled into view",
+         [&](int frame) {
+             if (frame == 0) {
+                 // the window shows 0 to 200 of the inner container's 600 to 800
+                 inner->setPosition(0, at = -600);
+                 items[20]->setColor({255, 100, 100});
+                 items[21]->setOpacity(120);
+                 items[19]->setScale(14.0f);  // from below the window into it
+             } else {
+                 inner->setPosition(0, at += 20.0f);
+             }
+         },
+         true},
+        {"a node drawn over the list",
+         [&](int frame) {
+             if (over == nullptr) {
+                 over = engine::Label::createWithTTF("动物卡片", kFont, 24);
+                 over->setPosition(200, 150);
+                 m_scene->addChild(over);
+             } else if (frame % 3 == 0) {
+                 over->setPosition(over->getPositionX() + 7, 150);
+             }
+             inner->setPosition(0, at += 3.0f);
+         },
+         true},
+        {"the list inside the list scrolled",
+         [&](int frame) {
+             if (frame == 0) {
+                 inner->setPosition(0, at = -600);  // it shows
+             }
+             nested->jumpToPercentVertical(10.0f * static_cast<float>(frame + 1));
+         },
+         false},
+        {"a second list over the first, scrolling the other way",
+         [&](int frame) {
+             if (frame == 0) {
+                 engine::ScrollView* second = engine::ScrollView::create();
+                 second->setContentSize({120, 90});
+                 second->setInnerContainerSize({120, 400});
+                 second->setPosition(300, 150);
+                 for (int i = 0; i < 8; ++i) {
+                     add(second, i % 2 == 0 ? "cloud.png" : "panel.png", 60, 25 + 50 * i);
+                 }
+                 m_scene->addChild(second);
+                 m_second = second;
+             }
+             inner->setPosition(0, at += 2.0f);
+             m_second->jumpToPercentVertical(12.0f * static_cast<float>(frame));
+         },
+         true},
+        {"something under the list changed",
+         [&](int frame) {
+             ground->clear();
+             ground->drawSolidRect({0, 0}, {480, 320},
+                                   {0.85f, 0.92f - 0.01f * static_cast<float>(frame), 0.8f, 1});
+             inner->setPosition(0, at -= 1.0f);
+         },
+         false},
+        {"scrolling over a backdrop that is not plain",
+         [&](int frame) {
+             sky->setVisible(true);
+             inner->setPosition(0, at += 1.0f + static_cast<float>(frame));
+         },
+         false},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        int moved = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            s.apply(frame);
+            drawBoth();
+            ASSERT_TRUE(m_partial.lastFrameChanged()) << frame;
+            ASSERT_EQ(0, differences(m_partial, m_whole)) << frame;
+            const engine::CairoRenderer::Area& area = m_partial.getMovedArea();
+            if (area.width > 0 && area.height > 0) {
+                ++moved;
+                // what is drawn again is much less than the window
+                EXPECT_LT(redrawnPixels(m_partial), 600 * 400 * 3 / 5) << frame;
+            }
+        }
+        if (s.moves) {
+            EXPECT_GE(moved, 5);
+        } else {
+            EXPECT_EQ(0, moved);
+        }
+        m_partial.writeFramePng(m_dir + "scrolled-" + std::to_string(step++) + ".png");
     }
 }
 

@@ -196,6 +196,13 @@ void Node::setContentSize(const Size& size) {
     }
 }
 
+void Node::setPixelAligned(bool aligned) {
+    if (m_pixelAligned != aligned) {
+        m_pixelAligned = aligned;
+        markDrawChanged();
+    }
+}
+
 void Node::setVisible(bool visible) {
     if (m_visible != visible) {
         m_visible = visible;

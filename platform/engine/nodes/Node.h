@@ -96,6 +96,10 @@ public:
     virtual void draw(Renderer& renderer);
     // Children show only inside the node's content rectangle (scroll views, text fields).
     virtual bool isClippingToBounds() const { return false; }
+    // Where the node lands on the frame is rounded to whole device pixels (a scroll view's
+    // content: moved by whole pixels, what was drawn of it can be moved with it).
+    void setPixelAligned(bool aligned);
+    bool isPixelAligned() const { return m_pixelAligned; }
 
     // What the renderer needs to redraw only what changed. Every change that can alter
     // what a node shows counts one more in `getDrawChangeCount`. A change the renderer
@@ -172,6 +176,7 @@ private:
     float m_scaleY = 1;
     bool m_visible = true;
     bool m_running = false;
+    bool m_pixelAligned = false;
     uint8_t m_opacity = 255;
     Color3B m_color;
     ProgramState* m_programState = nullptr;

@@ -14,6 +14,9 @@ namespace engine {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// how long, and how much of, the scaled copies no frame used lately are kept
+constexpr uint64_t kKeepFrames = 120;
+constexpr size_t kKeepBytes = 32u << 20;
 
 uint32_t packedTint(const Color3B& tint) {
     return (uint32_t{tint.r} << 16) | (uint32_t{tint.g} << 8) | tint.b;
@@ -80,8 +83,23 @@ CairoPictureCache::~CairoPictureCache() {
 
 void CairoPictureCache::startFrame() {
     ++m_frame;
+    // copies not used in the last frame stay a while, within a budget: a list's pictures
+    // scrolled out of sight are not measured, and are often back soon
+    size_t kept = 0;
+    auto stale = [this, &kept](const Scaled& copy) {
+        if (copy.lastUsed + 1 >= m_frame) {
+            return false;
+        }
+        const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(copy.surface)) *
+                             static_cast<size_t>(cairo_image_surface_get_height(copy.surface));
+        if (copy.lastUsed + kKeepFrames < m_frame || kept + bytes > kKeepBytes) {
+            return true;
+        }
+        kept += bytes;
+        return false;
+    };
     for (auto it = m_scaled.begin(); it != m_scaled.end();) {
-        if (it->second.lastUsed + 1 < m_frame) {
+        if (stale(it->second)) {
             cairo_surface_destroy(it->second.surface);
             cairo_surface_destroy(std::get<0>(it->first));
             it = m_scaled.erase(it);
@@ -90,7 +108,7 @@ void CairoPictureCache::startFrame() {
         }
     }
     for (auto it = m_nineSlices.begin(); it != m_nineSlices.end();) {
-        if (it->second.lastUsed + 1 < m_frame) {
+        if (stale(it->second)) {
             cairo_surface_destroy(it->second.surface);
             cairo_surface_destroy(std::get<0>(it->first));
             it = m_nineSlices.erase(it);

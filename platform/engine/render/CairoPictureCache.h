@@ -26,8 +26,9 @@ public:
     CairoPictureCache(const CairoPictureCache&) = delete;
     CairoPictureCache& operator=(const CairoPictureCache&) = delete;
 
-    // Call once a frame, before drawing: lets go of what the last frames did not use and
-    // of textures that nobody else holds.
+    // Call once a frame, before drawing: lets go of textures that nobody else holds, and of
+    // the scaled copies no frame used for a while (those unused in the last frame within
+    // a budget of bytes).
     void startFrame();
 
     // The image's picture, upright, of its rectangle's size, tinted; owned by the cache.

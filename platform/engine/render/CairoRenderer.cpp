@@ -150,6 +150,40 @@ void sliceAxis(double capStart, double centre, double whole, double target, doub
     dest[3] = target;
 }
 
+constexpr uint64_t kSeed = 1469598103934665603ull;
+
+uint64_t mixed(uint64_t h, const void* bytes, size_t count) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < count; ++i) {
+        h = (h ^ p[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+template <typename Box>
+Box intersection(const Box& a, const Box& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+template <typename Box>
+Box shifted(const Box& box, double dx, double dy) {
+    return {box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
+}
+
+template <typename Box>
+bool sameBox(const Box& a, const Box& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+static_assert(sizeof(cairo_matrix_t) == 6 * sizeof(double), "a transform is six numbers");
+
 }  // namespace
 
 CairoRenderer::CairoRenderer() : m_fontLibrary(fontLibrary()) {}
@@ -206,6 +240,7 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
         m_changed = false;
         m_full = false;
         m_redrawn.clear();
+        m_movedArea = Area();
         return;
     }
     m_previousChanges = m_lastChanges;
@@ -221,15 +256,27 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
 
     m_damage.clear();
     m_redrawn.clear();
+    m_movedArea = Area();
     m_firstChange = kNoChange;
     m_measuredFrame = !whole;
     m_skipBelow = 0;
     m_captureAt = kNoChange;
+    bool moved = false;
     if (whole) {
         m_backdropDrawn = kNoChange;  // what lay under the changes is no more
         m_lastFirstChange = kNoChange;
     } else {
+        m_scroll.found = false;
+        m_scroll.inside = false;
+        m_scroll.contentDamage.clear();
+        m_scroll.overDamage.clear();
         paint(scene, Pass::Measure);
+        moved = moveScrolledPixels();
+        if (!moved) {
+            for (const Box& box : m_scroll.contentDamage) {
+                addDamage(box);
+            }
+        }
         const double frameArea = static_cast<double>(width) * height;
         const double area = damageArea();
         // a redraw of most of the frame costs more clipped than whole
@@ -239,6 +286,12 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
         }
         if (m_backdropDrawn != kNoChange) {
             m_skipBelow = m_backdropDrawn;
+        } else if (m_scroll.found && m_scroll.rigid && m_scroll.first > 0 &&
+                   m_firstChange >= m_scroll.first && m_firstChange == m_lastFirstChange) {
+            // a list scrolling on over what stands: one whole frame keeps what lies under it,
+            // and the next frames move its pixels
+            whole = true;
+            m_captureAt = m_scroll.first;
         } else if (m_firstChange == m_lastFirstChange && m_firstChange > 0 &&
                    m_firstChange != kNoChange && area > 0.25 * frameArea) {
             // the same nodes changed again over much of the frame (a list scrolling): one
@@ -251,8 +304,15 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
     if (whole) {
         paint(scene, Pass::Full);
         m_redrawn.push_back({0, 0, width, height});
-    } else if (!m_damage.empty()) {
-        paint(scene, Pass::Partial);
+    } else if (!m_damage.empty() || moved) {
+        if (moved) {
+            const Box& to = m_scroll.moved;
+            m_movedArea = {static_cast<int>(to.x0), static_cast<int>(to.y0),
+                           static_cast<int>(to.x1 - to.x0), static_cast<int>(to.y1 - to.y0)};
+        }
+        if (!m_damage.empty()) {
+            paint(scene, Pass::Partial);
+        }
         for (const Box& box : m_damage) {
             m_redrawn.push_back({static_cast<int>(box.x0), static_cast<int>(box.y0),
                                  static_cast<int>(box.x1 - box.x0),
@@ -260,7 +320,7 @@ void CairoRenderer::drawFrame(Node& scene, const GLView& view) {
         }
     }
     m_full = whole;
-    m_changed = !m_redrawn.empty();
+    m_changed = !m_redrawn.empty() || moved;
 }
 
 void CairoRenderer::paint(Node& scene, Pass pass) {
@@ -293,7 +353,7 @@ void CairoRenderer::paint(Node& scene, Pass pass) {
     cairo_translate(cairo, m_frameSize.width / 2.0, m_frameSize.height / 2.0);
     cairo_scale(cairo, m_scaleX, -m_scaleY);
     cairo_translate(cairo, -m_designSize.width / 2.0, -m_designSize.height / 2.0);
-    visit(scene, 1.0, Box{0, 0, m_frameSize.width, m_frameSize.height});
+    visit(scene, 1.0, Box{0, 0, m_frameSize.width, m_frameSize.height}, nullptr);
     if (pass == Pass::Full && m_captureAt != kNoChange) {
         captureBackdrop();  // nothing was drawn above the changes
     }
@@ -304,11 +364,19 @@ void CairoRenderer::paint(Node& scene, Pass pass) {
                 if (pass == Pass::Measure) {
                     addDamage(it->second.box);
                     m_firstChange = std::min(m_firstChange, it->second.index);
+                    const Box reach{std::floor(m_scroll.clip.x0), std::floor(m_scroll.clip.y0),
+                                    std::ceil(m_scroll.clip.x1), std::ceil(m_scroll.clip.y1)};
+                    if (m_scroll.found && !intersection(it->second.box, reach).empty()) {
+                        m_scroll.rigid = false;  // what it left there would move with the rest
+                    }
                 }
                 it = m_drawn.erase(it);
             } else {
                 ++it;
             }
+        }
+        for (auto it = m_aligned.begin(); it != m_aligned.end();) {
+            it = it->second.seen != m_frameNumber ? m_aligned.erase(it) : std::next(it);
         }
     }
     if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS) {
@@ -322,7 +390,8 @@ void CairoRenderer::paint(Node& scene, Pass pass) {
     }
 }
 
-void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentClip) {
+void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentClip,
+                          const Place* place) {
     if (!node.isVisible()) {
         return;
     }
@@ -330,19 +399,46 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
     if (opacity <= 0 || node.getScaleX() == 0 || node.getScaleY() == 0) {
         return;
     }
+    const std::vector<Node*>& children = node.getChildren();
+    if (children.empty() && leafStaysAsItWas(node, parentClip, place)) {
+        return;
+    }
     cairo_t* cairo = m_cairo;
     const Size& size = node.getContentSize();
     const Vec2& anchor = node.getAnchorPoint();
+    // below a pixel-aligned node, from its origin: the same while the content only moves
+    // with it
     cairo_matrix_t m;
-    cairo_get_matrix(cairo, &m);
+    if (place != nullptr) {
+        std::memcpy(&m, place->matrix, sizeof(m));
+    } else {
+        cairo_get_matrix(cairo, &m);
+    }
     cairo_matrix_translate(&m, node.getPositionX(), node.getPositionY());
     cairo_matrix_scale(&m, node.getScaleX(), node.getScaleY());
     cairo_matrix_translate(&m, -anchor.x * size.width, -anchor.y * size.height);
-    if (!invertible(m) || !finite(size.width) || !finite(size.height)) {
+    const bool aligned = node.isPixelAligned() && m.xy == 0 && m.yx == 0;
+    if (aligned) {
+        m.x0 = std::round(m.x0);
+        m.y0 = std::round(m.y0);
+    }
+    cairo_matrix_t device = m;
+    if (place != nullptr) {
+        device.x0 += m_originX;
+        device.y0 += m_originY;
+    }
+    if (!invertible(device) || !finite(size.width) || !finite(size.height)) {
         return;  // a node no one can see, and its children with it
     }
+    const bool starts = aligned && place == nullptr;
+    if (starts) {
+        m_originX = m.x0;
+        m_originY = m.y0;
+        m.x0 = 0;
+        m.y0 = 0;
+    }
     cairo_save(cairo);
-    cairo_set_matrix(cairo, &m);
+    cairo_set_matrix(cairo, &device);
     Box clip = parentClip;
     if (node.isClippingToBounds()) {
         if (m_pass != Pass::Measure) {
@@ -361,11 +457,60 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
         clip.y0 = std::max(clip.y0, std::min(y0, y1));
         clip.y1 = std::min(clip.y1, std::max(y0, y1));
     }
+    // what the children get, below a pixel-aligned node
+    Place own;
+    const Place* below = nullptr;
+    if (place != nullptr || starts) {
+        std::memcpy(own.matrix, &m, sizeof(m));
+        if (place != nullptr) {
+            own.clip = place->clip;
+            own.clipped = place->clipped;
+        }
+        if (node.isClippingToBounds()) {
+            double x0 = 0;
+            double y0 = 0;
+            double x1 = size.width;
+            double y1 = size.height;
+            cairo_matrix_transform_point(&m, &x0, &y0);
+            cairo_matrix_transform_point(&m, &x1, &y1);
+            const Box mine{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+            own.clip = own.clipped ? intersection(own.clip, mine) : mine;
+            own.clipped = true;
+        }
+        own.context = mixed(kSeed, own.matrix, sizeof(own.matrix));
+        own.context = mixed(own.context, &opacity, sizeof(opacity));
+        own.context = mixed(own.context, &own.clip, sizeof(own.clip));
+        own.context = mixed(own.context, &own.clipped, sizeof(own.clipped));
+        below = &own;
+    }
+    const uint32_t first = m_paintIndex;
+    bool scrolls = false;
+    if (starts && m_pass != Pass::Partial) {
+        auto [at, fresh] = m_aligned.try_emplace(&node);
+        Aligned& was = at->second;
+        if (m_pass == Pass::Measure && !fresh && !m_scroll.found && was.seen + 1 == m_frameNumber &&
+            !node.isClippingToBounds() && (was.originX != m_originX || was.originY != m_originY)) {
+            scrolls = true;
+            m_scroll.found = true;
+            m_scroll.inside = true;
+            m_scroll.first = first;
+            m_scroll.dx = m_originX - was.originX;
+            m_scroll.dy = m_originY - was.originY;
+            m_scroll.clip = clip;
+            m_scroll.pixels = {std::ceil(clip.x0), std::ceil(clip.y0), std::floor(clip.x1),
+                               std::floor(clip.y1)};
+            m_scroll.rigid = was.first == first && sameBox(was.clip, clip);
+        }
+        was.originX = m_originX;
+        was.originY = m_originY;
+        was.clip = clip;
+        was.first = first;
+        was.seen = m_frameNumber;
+    }
     // below the node come its children of negative z order, then the node, then the rest
-    const std::vector<Node*>& children = node.getChildren();
     size_t next = 0;
     for (; next < children.size() && children[next]->getLocalZOrder() < 0; ++next) {
-        visit(*children[next], opacity, clip);
+        visit(*children[next], opacity, clip, below);
     }
     m_opacity = opacity;
     m_tint = node.getColor();
@@ -384,20 +529,45 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
         // in the backdrop, or nothing of it shows: its record as the measure left it
     } else {
         m_nodeBox = Box();
-        m_nodeSignature = 1469598103934665603ull;
+        m_nodeReach = Box();
+        m_nodeReachKnown = true;
+        m_nodeSignature = kSeed;
         mix(m);
         mix(opacity);
         mix(m_tint);
-        mix(clip);
+        if (below != nullptr) {
+            mix(below->clip);
+            mix(below->clipped);
+        } else {
+            mix(clip);
+        }
         node.draw(*this);
+        const uint64_t shape = m_nodeSignature;
+        if (below != nullptr) {
+            // where it lands, and all that cuts it
+            mix(m_originX);
+            mix(m_originY);
+            mix(clip);
+        }
         const bool marked = node.getDrawMark() > m_previousChanges;
         auto [drawn, fresh] = m_drawn.try_emplace(&node);
         Drawn& last = drawn->second;
         if (m_pass == Pass::Measure) {
             const bool same = !fresh && !marked && last.signature == m_nodeSignature &&
-                              last.box.x0 == m_nodeBox.x0 && last.box.y0 == m_nodeBox.y0 &&
-                              last.box.x1 == m_nodeBox.x1 && last.box.y1 == m_nodeBox.y1;
-            if (!same) {
+                              sameBox(last.box, m_nodeBox);
+            if (!same && m_scroll.inside) {
+                // only what shows in either frame must have moved with the content
+                const bool shown = !m_nodeBox.empty() || (!fresh && !last.box.empty());
+                if (shown && (fresh || marked || last.shape != shape || last.index != index)) {
+                    m_scroll.rigid = false;
+                }
+                if (!fresh) {
+                    m_scroll.contentDamage.push_back(last.box);
+                    m_firstChange = std::min(m_firstChange, last.index);
+                }
+                m_scroll.contentDamage.push_back(m_nodeBox);
+                m_firstChange = std::min(m_firstChange, index);
+            } else if (!same) {
                 if (!fresh) {
                     addDamage(last.box);
                     m_firstChange = std::min(m_firstChange, last.index);
@@ -405,16 +575,77 @@ void CairoRenderer::visit(Node& node, double parentOpacity, const Box& parentCli
                 addDamage(m_nodeBox);
                 m_firstChange = std::min(m_firstChange, index);
             }
+            if (m_scroll.found && !m_scroll.inside) {
+                // drawn over the scrolled content: where it shows now, and where the pixels
+                // it left there move to
+                m_scroll.overDamage.push_back(intersection(m_nodeBox, m_scroll.pixels));
+                if (!fresh) {
+                    m_scroll.overDamage.push_back(
+                        intersection(shifted(last.box, m_scroll.dx, m_scroll.dy), m_scroll.pixels));
+                }
+            }
         }
         last.box = m_nodeBox;
         last.signature = m_nodeSignature;
+        last.shape = shape;
+        last.reachKnown = below != nullptr && m_nodeReachKnown;
+        last.reach = shifted(m_nodeReach, -m_originX, -m_originY);
+        last.context = place != nullptr ? place->context : 0;
+        last.version = node.getDrawVersion();
         last.seen = m_frameNumber;
         last.index = index;
     }
     for (; next < children.size(); ++next) {
-        visit(*children[next], opacity, clip);
+        visit(*children[next], opacity, clip, below);
+    }
+    if (scrolls) {
+        m_scroll.inside = false;
+    }
+    if (starts) {
+        m_originX = 0;
+        m_originY = 0;
     }
     cairo_restore(cairo);
+}
+
+bool CairoRenderer::leafStaysAsItWas(const Node& node, const Box& clip, const Place* place) {
+    const auto found = m_drawn.find(&node);
+    if (found == m_drawn.end()) {
+        return false;
+    }
+    Drawn& last = found->second;
+    if (m_pass == Pass::Measure) {
+        // under a pixel-aligned node, a leaf out of sight that did not change since the last
+        // frame, nor what its parent hands down, stays out of sight where it is now
+        if (place == nullptr || last.seen + 1 != m_frameNumber || !last.box.empty() ||
+            !last.reachKnown || last.reach.empty() || last.context != place->context ||
+            last.version != node.getDrawVersion() || node.getDrawMark() > m_previousChanges) {
+            return false;
+        }
+        const Box at = shifted(last.reach, m_originX, m_originY);
+        const Box shown{std::max(at.x0, std::floor(clip.x0)), std::max(at.y0, std::floor(clip.y0)),
+                        std::min(at.x1, std::ceil(clip.x1)), std::min(at.y1, std::ceil(clip.y1))};
+        if (!shown.empty()) {
+            return false;
+        }
+        last.seen = m_frameNumber;
+        last.index = m_paintIndex++;
+        return true;
+    }
+    // measured this frame: a leaf that draws nothing of what is drawn now needs no transform
+    if (last.seen != m_frameNumber || last.index != m_paintIndex) {
+        return false;
+    }
+    bool stays = false;
+    if (m_pass == Pass::Partial) {
+        stays = last.index < m_skipBelow || !overDamage(last.box);
+    } else if (m_measuredFrame) {
+        stays = (last.index < m_skipBelow || last.box.empty()) && last.index != m_captureAt;
+    }
+    if (stays) {
+        ++m_paintIndex;
+    }
+    return stays;
 }
 
 void CairoRenderer::copyFrame(cairo_surface_t* from, cairo_surface_t* to) {
@@ -444,24 +675,147 @@ void CairoRenderer::captureBackdrop() {
         }
     }
     copyFrame(m_frame, m_backdrop);
+    ++m_backdropTaken;
     m_backdropDrawn = m_captureAt;
     m_captureAt = kNoChange;
 }
 
+bool CairoRenderer::moveScrolledPixels() {
+    const Scroll& scroll = m_scroll;
+    // the content moved by whole pixels and nothing else of it changed, over a backdrop
+    // that holds all that lies under it and nothing of it
+    if (!scroll.found || !scroll.rigid || m_backdrop == nullptr ||
+        m_backdropDrawn != scroll.first || m_firstChange < scroll.first) {
+        return false;
+    }
+    const Box& in = scroll.pixels;
+    const double dx = scroll.dx;
+    const double dy = scroll.dy;
+    if (in.empty() || dx != std::round(dx) || dy != std::round(dy) ||
+        !(std::fabs(dx) < in.x1 - in.x0) || !(std::fabs(dy) < in.y1 - in.y0)) {
+        return false;
+    }
+    // where the backdrop is the same all along the way the pixels move: there they can move
+    const Uniform& uniform = backdropUniform(in);
+    const Box moving = dx == 0         ? uniform.columns
+                       : dy == 0       ? uniform.rows
+                       : uniform.plain ? in
+                                       : Box();
+    if (!(std::fabs(dx) < moving.x1 - moving.x0) || !(std::fabs(dy) < moving.y1 - moving.y0)) {
+        return false;
+    }
+    const Box to = intersection(moving, shifted(moving, dx, dy));
+    cairo_surface_flush(m_frame);
+    unsigned char* data = cairo_image_surface_get_data(m_frame);
+    const auto stride = static_cast<ptrdiff_t>(cairo_image_surface_get_stride(m_frame));
+    const auto x0 = static_cast<ptrdiff_t>(to.x0);
+    const auto y0 = static_cast<ptrdiff_t>(to.y0);
+    const auto y1 = static_cast<ptrdiff_t>(to.y1);
+    const auto moveX = static_cast<ptrdiff_t>(dx);
+    const auto moveY = static_cast<ptrdiff_t>(dy);
+    const auto bytes = static_cast<size_t>(to.x1 - to.x0) * 4;
+    // rows in the order that reads each before it is written over
+    for (ptrdiff_t i = 0; i < y1 - y0; ++i) {
+        const ptrdiff_t y = moveY > 0 ? y1 - 1 - i : y0 + i;
+        std::memmove(data + y * stride + x0 * 4, data + (y - moveY) * stride + (x0 - moveX) * 4,
+                     bytes);
+    }
+    cairo_surface_mark_dirty(m_frame);
+    m_scroll.moved = to;
+    for (const Box& box : scroll.overDamage) {
+        addDamage(box);
+    }
+    // the rest, in parts that do not overlap, each kept on its own: merged, they would take
+    // in the whole clip
+    const Box edge{std::floor(scroll.clip.x0), std::floor(scroll.clip.y0),
+                   std::ceil(scroll.clip.x1), std::ceil(scroll.clip.y1)};
+    const Box parts[] = {
+        // what came into view
+        {moving.x0, moving.y0, moving.x1, to.y0},
+        {moving.x0, to.y1, moving.x1, moving.y1},
+        {moving.x0, to.y0, to.x0, to.y1},
+        {to.x1, to.y0, moving.x1, to.y1},
+        // inside the clip, where the backdrop does not allow a move
+        {in.x0, in.y0, in.x1, moving.y0},
+        {in.x0, moving.y1, in.x1, in.y1},
+        {in.x0, moving.y0, moving.x0, moving.y1},
+        {moving.x1, moving.y0, in.x1, moving.y1},
+        // the pixels the clip's edges cut through
+        {edge.x0, edge.y0, edge.x1, in.y0},
+        {edge.x0, in.y1, edge.x1, edge.y1},
+        {edge.x0, in.y0, in.x0, in.y1},
+        {in.x1, in.y0, edge.x1, in.y1},
+    };
+    for (const Box& part : parts) {
+        if (!part.empty()) {
+            m_damage.push_back(part);
+        }
+    }
+    return true;
+}
+
+const CairoRenderer::Uniform& CairoRenderer::backdropUniform(const Box& pixels) {
+    // looked at once for each backdrop kept
+    Uniform& u = m_uniform;
+    if (u.taken == m_backdropTaken && sameBox(u.pixels, pixels)) {
+        return u;
+    }
+    u = Uniform();
+    u.taken = m_backdropTaken;
+    u.pixels = pixels;
+    if (pixels.x0 < 0 || pixels.y0 < 0 || pixels.x1 > cairo_image_surface_get_width(m_backdrop) ||
+        pixels.y1 > cairo_image_surface_get_height(m_backdrop)) {
+        return u;
+    }
+    cairo_surface_flush(m_backdrop);
+    const unsigned char* data = cairo_image_surface_get_data(m_backdrop);
+    const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(m_backdrop));
+    const auto x0 = static_cast<size_t>(pixels.x0);
+    const auto x1 = static_cast<size_t>(pixels.x1);
+    const auto y0 = static_cast<size_t>(pixels.y0);
+    const auto y1 = static_cast<size_t>(pixels.y1);
+    const auto* top = reinterpret_cast<const uint32_t*>(data + y0 * stride);
+    std::vector<bool> column(x1, true);  // the same all the way down
+    std::vector<bool> row(y1, true);     // the same all the way across
+    for (size_t y = y0; y < y1; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (size_t x = x0; x < x1; ++x) {
+            if (line[x] != top[x]) {
+                column[x] = false;
+            }
+            if (line[x] != line[x0]) {
+                row[y] = false;
+            }
+        }
+    }
+    // the longest run of each
+    auto longest = [](const std::vector<bool>& same, size_t from, size_t to) {
+        size_t best = from;
+        size_t bestEnd = from;
+        for (size_t start = from; start < to;) {
+            size_t end = start;
+            while (end < to && same[end]) {
+                ++end;
+            }
+            if (end - start > bestEnd - best) {
+                best = start;
+                bestEnd = end;
+            }
+            start = end + 1;
+        }
+        return std::pair<double, double>(static_cast<double>(best), static_cast<double>(bestEnd));
+    };
+    const auto [columnsFrom, columnsTo] = longest(column, x0, x1);
+    const auto [rowsFrom, rowsTo] = longest(row, y0, y1);
+    u.columns = {columnsFrom, pixels.y0, columnsTo, pixels.y1};
+    u.rows = {pixels.x0, rowsFrom, pixels.x1, rowsTo};
+    u.plain = columnsTo - columnsFrom == pixels.x1 - pixels.x0 &&
+              rowsTo - rowsFrom == pixels.y1 - pixels.y0;
+    return u;
+}
+
 void CairoRenderer::mix(const void* bytes, size_t count) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    uint64_t h = m_nodeSignature;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    for (; i < count; ++i) {
-        h = (h ^ p[i]) * 1099511628211ull;
-    }
-    m_nodeSignature = h;
+    m_nodeSignature = mixed(m_nodeSignature, bytes, count);
 }
 
 void CairoRenderer::noteRectangle(double x, double y, double width, double height, double margin) {
@@ -485,12 +839,23 @@ void CairoRenderer::noteRectangle(double x, double y, double width, double heigh
 void CairoRenderer::noteDeviceBox(Box box) {
     if (!finite(box.x0) || !finite(box.y0) || !finite(box.x1) || !finite(box.y1)) {
         box = m_clip;  // nothing sure of where it lands: all it may reach
+        m_nodeReachKnown = false;
     }
     // whole pixels, and only what the clip lets show
-    box.x0 = std::max(std::floor(box.x0), std::floor(m_clip.x0));
-    box.y0 = std::max(std::floor(box.y0), std::floor(m_clip.y0));
-    box.x1 = std::min(std::ceil(box.x1), std::ceil(m_clip.x1));
-    box.y1 = std::min(std::ceil(box.y1), std::ceil(m_clip.y1));
+    box.x0 = std::floor(box.x0);
+    box.y0 = std::floor(box.y0);
+    box.x1 = std::ceil(box.x1);
+    box.y1 = std::ceil(box.y1);
+    if (!box.empty()) {
+        m_nodeReach = m_nodeReach.empty()
+                          ? box
+                          : Box{std::min(m_nodeReach.x0, box.x0), std::min(m_nodeReach.y0, box.y0),
+                                std::max(m_nodeReach.x1, box.x1), std::max(m_nodeReach.y1, box.y1)};
+    }
+    box.x0 = std::max(box.x0, std::floor(m_clip.x0));
+    box.y0 = std::max(box.y0, std::floor(m_clip.y0));
+    box.x1 = std::min(box.x1, std::ceil(m_clip.x1));
+    box.y1 = std::min(box.y1, std::ceil(m_clip.y1));
     if (box.empty()) {
         return;
     }
@@ -704,12 +1069,7 @@ bool CairoRenderer::drawNineSlice(cairo_surface_t* picture, const double sourceX
     const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
     noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
     if (m_pass != Pass::Measure) {
-        cairo_save(m_cairo);
-        cairo_identity_matrix(m_cairo);
-        cairo_set_source_surface(m_cairo, slices, x, y);
-        cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
-        fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
-        cairo_restore(m_cairo);
+        copyOntoFrame(slices, x, y, static_cast<double>(w), static_cast<double>(h));
     }
     return true;
 }
@@ -742,16 +1102,20 @@ bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double he
     const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
     const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
     noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
-    if (m_pass == Pass::Measure) {
-        return true;
+    if (m_pass != Pass::Measure) {
+        copyOntoFrame(copy, x, y, static_cast<double>(w), static_cast<double>(h));
     }
+    return true;
+}
+
+void CairoRenderer::copyOntoFrame(cairo_surface_t* picture, double x, double y, double width,
+                                  double height) {
     cairo_save(m_cairo);
     cairo_identity_matrix(m_cairo);
-    cairo_set_source_surface(m_cairo, copy, x, y);
+    cairo_set_source_surface(m_cairo, picture, x, y);
     cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
-    fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
+    fillRectangle(m_cairo, x, y, width, height, m_opacity);
     cairo_restore(m_cairo);
-    return true;
 }
 
 cairo_font_face_t* CairoRenderer::fontFace(const std::string& path) {

@@ -31,6 +31,8 @@ public:
 
     // Redraws only what changed since the last frame: nothing at all when no node of the
     // scene changed, the parts that changed (clipped) when they are small, else all of it.
+    // A list scrolled by whole pixels has its drawn pixels moved instead, where that gives
+    // the same frame.
     void drawFrame(Node& scene, const GLView& view) override;
     bool hasFrame() const override { return m_frame != nullptr; }
     bool lastFrameChanged() const override { return m_changed; }
@@ -59,6 +61,9 @@ public:
     };
     // What the last frame drew again: the whole frame, some parts of it, or nothing.
     const std::vector<Area>& getRedrawnAreas() const { return m_redrawn; }
+    // The part of the last frame whose pixels were moved there from the frame before
+    // instead (a list scrolled by whole pixels); empty when none were.
+    const Area& getMovedArea() const { return m_movedArea; }
     bool lastFrameWasFull() const { return m_full; }
     // Every frame drawn whole, changed or not (a reference to compare redraws with).
     void setRedrawEverything(bool everything) { m_redrawEverything = everything; }
@@ -89,16 +94,73 @@ private:
     // What a node drew last: where, and everything that decided its pixels.
     struct Drawn {
         Box box;
+        // below a pixel-aligned node: all it reached, clip or not, from that node's origin
+        Box reach;
+        bool reachKnown = false;
         uint64_t signature = 0;
+        // the signature less where the pixel-aligned node above it lay: equal while the node
+        // only moved with that node
+        uint64_t shape = 0;
+        uint64_t context = 0;  // what its parent handed down (see Place)
+        uint64_t version = 0;
         uint64_t seen = 0;
         uint32_t index = 0;  // its place in drawing order
+    };
+    // What a node under a pixel-aligned node gets from its parent, in device pixels from
+    // that node's origin (m_originX, m_originY), so that it is the same while the content
+    // only moves with it.
+    struct Place {
+        double matrix[6] = {1, 0, 0, 1, 0, 0};  // as cairo keeps it: xx yx xy yy x0 y0
+        Box clip;  // the clips between the pixel-aligned node and the parent
+        bool clipped = false;
+        uint64_t context = 0;  // all the above with the parent's opacity
+    };
+    // Where a pixel-aligned node lay when last drawn.
+    struct Aligned {
+        double originX = 0;
+        double originY = 0;
+        Box clip;
+        uint32_t first = 0;  // the drawing order of the first node of its subtree
+        uint64_t seen = 0;
+    };
+    // This frame's one pixel-aligned node that moved by whole pixels: while its content did
+    // nothing but move with it and what lies under it is the same along the way it moved,
+    // the frame's pixels inside its clip move with it and only what came into view is drawn.
+    struct Scroll {
+        bool found = false;
+        bool inside = false;  // its subtree is being measured
+        bool rigid = false;
+        uint32_t first = 0;
+        double dx = 0;
+        double dy = 0;
+        Box clip;                        // its content's clip
+        Box pixels;                      // the whole pixels inside the clip
+        Box moved;                       // the pixels moved
+        std::vector<Box> contentDamage;  // what its content alone would damage
+        std::vector<Box> overDamage;     // what nodes drawn over it need drawn again
     };
     static constexpr uint32_t kNoChange = UINT32_MAX;
     // Full paints every node and notes what it drew; Measure works out what each node
     // would draw and where, painting nothing; Partial paints the nodes over the damage.
     enum class Pass { Full, Measure, Partial };
 
-    void visit(Node& node, double parentOpacity, const Box& clip);
+    void visit(Node& node, double parentOpacity, const Box& clip, const Place* place);
+    // After the measure: moves the pixels inside the scroll's clip when that redraws the
+    // frame as a whole redraw would, and notes what is left to draw; false otherwise.
+    bool moveScrolledPixels();
+    // Where the kept backdrop is the same inside the pixels: the longest run of columns each
+    // one colour all the way down, of rows each one colour all the way across, or all of it.
+    struct Uniform {
+        uint64_t taken = 0;  // the backdrop looked at
+        Box pixels;
+        Box columns;
+        Box rows;
+        bool plain = false;
+    };
+    const Uniform& backdropUniform(const Box& pixels);
+    // A leaf that needs neither measuring nor drawing this pass (out of sight and unchanged,
+    // or away from the damage): counted in drawing order, nothing else.
+    bool leafStaysAsItWas(const Node& node, const Box& clip, const Place* place);
     void paint(Node& scene, Pass pass);
     // The rectangle (in the current user space) is drawn: it counts to the node's box.
     void noteRectangle(double x, double y, double width, double height, double margin);
@@ -123,6 +185,9 @@ private:
     // transform asks for the general path.
     bool drawNineSlice(_cairo_surface* picture, const double sourceX[4], const double sourceY[4],
                        const double destX[4], const double destY[4], double width, double height);
+    // The picture copied one to one onto the frame at (x, y) in whole pixels, at the node's
+    // opacity, within the clip.
+    void copyOntoFrame(_cairo_surface* picture, double x, double y, double width, double height);
     _cairo_font_face* fontFace(const std::string& path);
     static void setGlyphs(_cairo* cairo, const Label& label, _cairo_font_face* face,
                           const Color3B& tint, double opacity);
@@ -150,10 +215,20 @@ private:
     Pass m_pass = Pass::Full;
     Box m_clip;  // the node's clip in device pixels
     Box m_nodeBox;
+    Box m_nodeReach;
+    bool m_nodeReachKnown = true;
     uint64_t m_nodeSignature = 0;
+    // the device origin of the pixel-aligned node being drawn, while inside one
+    double m_originX = 0;
+    double m_originY = 0;
+    std::unordered_map<const Node*, Aligned> m_aligned;
+    Scroll m_scroll;
+    uint64_t m_backdropTaken = 0;  // counts captures
+    Uniform m_uniform;
     std::unordered_map<const Node*, Drawn> m_drawn;
     std::vector<Box> m_damage;
     std::vector<Area> m_redrawn;
+    Area m_movedArea;
     const Node* m_lastScene = nullptr;
     uint64_t m_lastChanges = 0;
     uint64_t m_previousChanges = 0;

@@ -15,6 +15,7 @@ bool ScrollView::init() {
     }
     setAnchorPoint({0, 0});
     m_inner = Node::create();
+    m_inner->setPixelAligned(true);
     Node::addChild(m_inner, 0);
     return true;
 }

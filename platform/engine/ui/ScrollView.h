@@ -7,6 +7,7 @@ namespace engine {
 
 // A window onto a larger inner container that a finger drags. Children added to the
 // scroll view go into the inner container; only what lies inside the view is shown.
+// The inner container is drawn at whole device pixels, so the content moves by whole pixels.
 // The view's anchor is its bottom left.
 class ScrollView : public Widget {
 public:
