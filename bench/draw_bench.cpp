@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "FrameCopy.h"
 #include "Percentile.h"
 #include "desktop/PhoneWindow.h"
 #include "desktop/WebKitWebViewBackend.h"
@@ -146,22 +147,6 @@ double wholeFrameMs(engine::Node& scene, const engine::GLView& view) {
         const auto start = Clock::now();
         renderer.drawFrame(scene, view);
         samples.push_back(msSince(start));
-    }
-    return bench::median(samples);
-}
-
-double memcpyFrameMs() {
-    std::vector<uint32_t> from(1920u * 1080u, 0x80402010u);
-    std::vector<uint32_t> to(from.size());
-    std::vector<double> samples;
-    for (int i = 0; i < kFrames; ++i) {
-        from[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-        samples.push_back(msSince(start));
-        if (to[static_cast<size_t>(i)] != static_cast<uint32_t>(i)) {
-            return -1;
-        }
     }
     return bench::median(samples);
 }
@@ -324,7 +309,7 @@ int main(int argc, char** argv) {
     }
     std::printf("draw_frame_1080p_ms: %.2f\n", bench::median(samples));
     std::printf("draw_frame_1080p_p99_ms: %.2f\n", bench::percentile(samples, 0.99));
-    std::printf("memcpy_frame_1080p_ms: %.3f\n", memcpyFrameMs());
+    std::printf("memcpy_frame_1080p_ms: %.3f\n", bench::memcpyFrameMs(kFrames));
 
     {
         // the card list's card area: one nine-slice over all the screen

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStore.h"
+#include "FrameCopy.h"
 #include "Percentile.h"
 #include "account/LoginScene.h"
 #include "app/Helpers.h"
@@ -65,47 +67,6 @@ constexpr int kFrames = 240;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string makeBenchDir() {
-    const char* base = std::getenv("WUMBLE_BENCH_DIR");
-    fs::path root = base != nullptr && *base != '\0' ? fs::path(base) : fs::temp_directory_path();
-    std::error_code error;
-    fs::create_directories(root, error);
-    std::string pattern = (root / "scene-bench-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) + "/" : std::string();
-}
-
-void openStore(const std::string& dir) {
-    fs::create_directories(dir);
-    auto* files = engine::FileUtils::getInstance();
-    files->setWritablePath(dir);
-    files->setSearchPaths({assetgen::kAppAssetsDir, dir});
-    DataBase::instance()->init();
-    DataTableCard::instance()->init();
-    DataTableCardBatch::instance()->init();
-    DataTableCardAudio::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableKeyValue::instance()->init();
-    DataTableUser::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
-}
-
-double memcpyFrameMs() {
-    std::vector<uint32_t> from(1920u * 1080u, 0x80402010u);
-    std::vector<uint32_t> to(from.size());
-    std::vector<double> samples;
-    for (int i = 0; i < kFrames; ++i) {
-        from[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
-        samples.push_back(msSince(start));
-        if (to[static_cast<size_t>(i)] != static_cast<uint32_t>(i)) {
-            return -1;
-        }
-    }
-    return bench::median(samples);
 }
 
 // Runs frames until `done` answers true or a minute passes.
@@ -211,7 +172,7 @@ bool running() {
 }  // namespace
 
 int main() {
-    const std::string dir = makeBenchDir();
+    const std::string dir = bench::makeBenchDir("scene-bench");
     if (dir.empty()) {
         std::fprintf(stderr, "no bench folder\n");
         return 1;
@@ -219,7 +180,7 @@ int main() {
     engine::LogBuffer::setEcho(std::getenv("WUMBLE_BENCH_LOG") != nullptr);
     auto* director = engine::Director::getInstance();
     director->setOpenGLView(engine::GLView::createWithFrameSize("bench", {1920, 1080}));
-    openStore(dir + "store/");
+    bench::openStoreAt(dir + "store/");
 
     service::LocalService::Options options;
     options.filesDir = assetgen::kServiceFilesDir;
@@ -312,7 +273,7 @@ int main() {
         }
     }));
 
-    const double copy = memcpyFrameMs();
+    const double copy = bench::memcpyFrameMs(kFrames);
     std::printf("memcpy_frame_1080p_ms: %.3f\n", copy);
     const auto slowest =
         std::max_element(figures.begin(), figures.end(),
