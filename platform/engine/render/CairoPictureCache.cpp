@@ -51,6 +51,18 @@ bool isOpaque(const Image& image) {
                        [](uint32_t pixel) { return (pixel >> 24) == 0xFF; });
 }
 
+// Turns what `cairo` draws next over (sideways, upside down) within width x height.
+void mirror(cairo_t* cairo, int width, int height, bool mirrorX, bool mirrorY) {
+    if (mirrorX) {
+        cairo_translate(cairo, width, 0);
+        cairo_scale(cairo, -1, 1);
+    }
+    if (mirrorY) {
+        cairo_translate(cairo, 0, height);
+        cairo_scale(cairo, 1, -1);
+    }
+}
+
 }  // namespace
 
 // A decoded texture as a cairo surface over its own pixels, which it keeps alive.
@@ -244,14 +256,7 @@ cairo_surface_t* CairoPictureCache::scaled(cairo_surface_t* picture, int width, 
         return nullptr;  // the caller draws the picture itself
     }
     cairo_t* copy = cairo_create(made);
-    if (mirrorX) {
-        cairo_translate(copy, width, 0);
-        cairo_scale(copy, -1, 1);
-    }
-    if (mirrorY) {
-        cairo_translate(copy, 0, height);
-        cairo_scale(copy, 1, -1);
-    }
+    mirror(copy, width, height, mirrorX, mirrorY);
     cairo_scale(copy, width / pw, height / ph);
     cairo_set_source_surface(copy, picture, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(copy), CAIRO_EXTEND_PAD);
@@ -287,14 +292,7 @@ cairo_surface_t* CairoPictureCache::nineSlice(cairo_surface_t* picture, const do
         return nullptr;  // the caller draws the patches itself
     }
     cairo_t* copy = cairo_create(made);
-    if (mirrorX) {
-        cairo_translate(copy, width, 0);
-        cairo_scale(copy, -1, 1);
-    }
-    if (mirrorY) {
-        cairo_translate(copy, 0, height);
-        cairo_scale(copy, 1, -1);
-    }
+    mirror(copy, width, height, mirrorX, mirrorY);
     // each patch samples only its own pixels, so a stretched centre takes no colour of its
     // caps; hard edges on whole pixels, as a GPU draws its quads
     cairo_set_antialias(copy, CAIRO_ANTIALIAS_NONE);

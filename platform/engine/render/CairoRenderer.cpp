@@ -1037,20 +1037,11 @@ bool CairoRenderer::drawNineSlice(cairo_surface_t* picture, const double sourceX
                                   const double sourceY[4], const double destX[4],
                                   const double destY[4], double width, double height) {
     cairo_matrix_t m;
-    cairo_get_matrix(m_cairo, &m);
-    if (m.xy != 0 || m.yx != 0) {
-        return false;
-    }
-    const double wide = width * std::fabs(m.xx);
-    const double high = height * std::fabs(m.yy);
-    if (!(wide < kMaxSurfaceSide) || !(high < kMaxSurfaceSide) ||
-        wide * high > 2.0 * m_frameSize.width * m_frameSize.height) {
-        return false;
-    }
-    const long w = std::lround(wide);
-    const long h = std::lround(high);
-    if (w <= 0 || h <= 0) {
-        return true;  // too small to show
+    long w = 0;
+    long h = 0;
+    const PixelCopy place = pixelCopy(width, height, m, w, h);
+    if (place != PixelCopy::Copy) {
+        return place == PixelCopy::Nothing;
     }
     // drawn once at the pixel size it shows at, then copied while nothing changes
     double pixelX[4];
@@ -1065,32 +1056,17 @@ bool CairoRenderer::drawNineSlice(cairo_surface_t* picture, const double sourceX
     if (slices == nullptr) {
         return false;
     }
-    const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
-    const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
-    noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
-    if (m_pass != Pass::Measure) {
-        copyOntoFrame(slices, x, y, static_cast<double>(w), static_cast<double>(h));
-    }
+    copyOntoFrame(slices, m, width, height, w, h);
     return true;
 }
 
 bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double height) {
     cairo_matrix_t m;
-    cairo_get_matrix(m_cairo, &m);
-    if (m.xy != 0 || m.yx != 0) {
-        return false;
-    }
-    const double wide = width * std::fabs(m.xx);
-    const double high = height * std::fabs(m.yy);
-    // a copy much larger than the frame costs more than it saves
-    if (!(wide < kMaxSurfaceSide) || !(high < kMaxSurfaceSide) ||
-        wide * high > 2.0 * m_frameSize.width * m_frameSize.height) {
-        return false;
-    }
-    const long w = std::lround(wide);
-    const long h = std::lround(high);
-    if (w <= 0 || h <= 0) {
-        return true;  // too small to show
+    long w = 0;
+    long h = 0;
+    const PixelCopy place = pixelCopy(width, height, m, w, h);
+    if (place != PixelCopy::Copy) {
+        return place == PixelCopy::Nothing;
     }
     const bool unscaled = std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1 && m.xx > 0 && m.yy > 0;
     cairo_surface_t* copy = unscaled ? picture
@@ -1099,22 +1075,41 @@ bool CairoRenderer::blitScaled(cairo_surface_t* picture, double width, double he
     if (copy == nullptr) {
         return false;
     }
-    const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
-    const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
-    noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
-    if (m_pass != Pass::Measure) {
-        copyOntoFrame(copy, x, y, static_cast<double>(w), static_cast<double>(h));
-    }
+    copyOntoFrame(copy, m, width, height, w, h);
     return true;
 }
 
-void CairoRenderer::copyOntoFrame(cairo_surface_t* picture, double x, double y, double width,
-                                  double height) {
+CairoRenderer::PixelCopy CairoRenderer::pixelCopy(double width, double height, cairo_matrix_t& m,
+                                                  long& w, long& h) const {
+    cairo_get_matrix(m_cairo, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return PixelCopy::General;
+    }
+    const double wide = width * std::fabs(m.xx);
+    const double high = height * std::fabs(m.yy);
+    // a copy much larger than the frame costs more than it saves
+    if (!(wide < kMaxSurfaceSide) || !(high < kMaxSurfaceSide) ||
+        wide * high > 2.0 * m_frameSize.width * m_frameSize.height) {
+        return PixelCopy::General;
+    }
+    w = std::lround(wide);
+    h = std::lround(high);
+    return w <= 0 || h <= 0 ? PixelCopy::Nothing : PixelCopy::Copy;
+}
+
+void CairoRenderer::copyOntoFrame(cairo_surface_t* picture, const cairo_matrix_t& m, double width,
+                                  double height, long w, long h) {
+    const double x = std::round(m.x0 + std::min(0.0, width * m.xx));
+    const double y = std::round(m.y0 + std::min(0.0, height * m.yy));
+    noteDeviceBox({x, y, x + static_cast<double>(w), y + static_cast<double>(h)});
+    if (m_pass == Pass::Measure) {
+        return;
+    }
     cairo_save(m_cairo);
     cairo_identity_matrix(m_cairo);
     cairo_set_source_surface(m_cairo, picture, x, y);
     cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
-    fillRectangle(m_cairo, x, y, width, height, m_opacity);
+    fillRectangle(m_cairo, x, y, static_cast<double>(w), static_cast<double>(h), m_opacity);
     cairo_restore(m_cairo);
 }
 

@@ -14,6 +14,7 @@
 
 struct _cairo;
 struct _cairo_surface;
+struct _cairo_matrix;
 struct _cairo_font_face;
 struct FT_LibraryRec_;
 
@@ -185,9 +186,16 @@ private:
     // transform asks for the general path.
     bool drawNineSlice(_cairo_surface* picture, const double sourceX[4], const double sourceY[4],
                        const double destX[4], const double destY[4], double width, double height);
-    // The picture copied one to one onto the frame at (x, y) in whole pixels, at the node's
-    // opacity, within the clip.
-    void copyOntoFrame(_cairo_surface* picture, double x, double y, double width, double height);
+    // How a picture of width x height user units under the current transform is copied at
+    // its pixel size: General when the transform turns it or the copy would cost more than it
+    // saves, Nothing when it is too small to show; else its `w` x `h` pixels, `m` the transform.
+    enum class PixelCopy { General, Nothing, Copy };
+    PixelCopy pixelCopy(double width, double height, _cairo_matrix& m, long& w, long& h) const;
+    // The picture (`w` x `h` pixels, made for pixelCopy's answer) noted as drawn and copied one
+    // to one onto the frame where `m` puts it, on whole pixels, at the node's opacity, within
+    // the clip.
+    void copyOntoFrame(_cairo_surface* picture, const _cairo_matrix& m, double width, double height,
+                       long w, long h);
     _cairo_font_face* fontFace(const std::string& path);
     static void setGlyphs(_cairo* cairo, const Label& label, _cairo_font_face* face,
                           const Color3B& tint, double opacity);
