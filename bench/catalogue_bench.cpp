@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchApp.h"
 #include "BenchStore.h"
 #include "Percentile.h"
 #include "ProcessMemory.h"
@@ -314,30 +315,8 @@ CardListTimes measureCardListOpen() {
 
     auto& covered = lists["animal"];
     auto& uncovered = lists["astronomy"];
-    const std::string cover = std::string(assetgen::kServiceFilesDir) + "covers/";
-    std::vector<std::string> pictures;
-    for (const auto& entry : fs::directory_iterator(cover)) {
-        if (entry.path().extension() == ".png") {
-            pictures.push_back(entry.path().string());
-        }
-    }
-    std::sort(pictures.begin(), pictures.end());
-    auto* textures = engine::TextureCache::getInstance();
-    for (int i = 0; i < 500 && !pictures.empty(); ++i) {
-        const std::string fileName = "cover-" + std::to_string(i % 40) + ".png";
-        if (i < 40) {
-            fs::copy_file(pictures[static_cast<size_t>(i) % pictures.size()],
-                          fullFilePath(fileName), fs::copy_options::overwrite_existing);
-        }
-        DataFileInfo file;
-        file.fileId = "file-" + std::to_string(i);
-        file.sourceUrl = "http://127.0.0.1/files/covers/c" + std::to_string(i) + ".png";
-        file.fileName = fileName;
-        file.fileMd5 = "md5";
-        DataTableFile::instance()->insert(file);
-        textures->addImage(fileName);
-        DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl, "md5");
-        covered.emplace_back(card, file);
+    covered = bench::coveredCards(500);
+    for (int i = 0; i < 500; ++i) {
         // a cover not downloaded yet: looked up by its address, shown as the placeholder
         DataCardInfo waiting("card-a" + std::to_string(i), "astronomy", 200000 + i,
                              "http://127.0.0.1/files/covers/a" + std::to_string(i) + ".png", "md5");
@@ -371,18 +350,7 @@ int main() {
     }
     const service::Catalogue files = *service.catalogue();
 
-    auto host = desktop::makeDesktopHost();
-    host::installHost(host);
-    hostcallbacks::registerAll();
-    Http::registerHostCallbacks();
-    Http::setServiceBaseUrl(service.baseUrl());
-    host->setConnectivity(1);
-    for (int i = 0; i < 1000 && getNetWorkState() != NetWorkStateListener::NetConnected &&
-                    getNetWorkState() != NetWorkStateListener::NetConnectedOther;
-         ++i) {
-        host->waitIdle();
-        director->mainLoop();
-    }
+    auto host = bench::connectToService(service.baseUrl());
     TexturePacker::WumbleMain::addSpriteFramesToCache();
 
     const PassTimes small = measurePasses(service, files, 2000, false);

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchApp.h"
 #include "BenchStore.h"
 #include "FrameCopy.h"
 #include "Percentile.h"
@@ -135,33 +136,7 @@ SceneFigure measure(const std::string& name, const std::function<void(int)>& eac
 // 500 cards of the animal group whose covers are on the device, as the loading step leaves
 // them.
 void fiveHundredCovers() {
-    auto& covered = WumbleUpdateScene::s_cardList["animal"];
-    covered.clear();
-    const std::string cover = std::string(assetgen::kServiceFilesDir) + "covers/";
-    std::vector<std::string> pictures;
-    for (const auto& entry : fs::directory_iterator(cover)) {
-        if (entry.path().extension() == ".png") {
-            pictures.push_back(entry.path().string());
-        }
-    }
-    std::sort(pictures.begin(), pictures.end());
-    auto* textures = engine::TextureCache::getInstance();
-    for (int i = 0; i < 500 && !pictures.empty(); ++i) {
-        const std::string fileName = "cover-" + std::to_string(i % 40) + ".png";
-        if (i < 40) {
-            fs::copy_file(pictures[static_cast<size_t>(i) % pictures.size()],
-                          fullFilePath(fileName), fs::copy_options::overwrite_existing);
-        }
-        DataFileInfo file;
-        file.fileId = "file-" + std::to_string(i);
-        file.sourceUrl = "http://127.0.0.1/files/covers/c" + std::to_string(i) + ".png";
-        file.fileName = fileName;
-        file.fileMd5 = "md5";
-        DataTableFile::instance()->insert(file);
-        textures->addImage(fileName);
-        DataCardInfo card("card-" + std::to_string(i), "animal", 100000 + i, file.sourceUrl, "md5");
-        covered.emplace_back(card, file);
-    }
+    WumbleUpdateScene::s_cardList["animal"] = bench::coveredCards(500);
 }
 
 template <typename T>

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchApp.h"
 #include "BenchStore.h"
 #include "Percentile.h"
 #include "account/LoginCompletion.h"
@@ -146,18 +147,7 @@ int main() {
     }
     const std::string mobile = service::sampleAccounts().front().mobile;
 
-    auto host = desktop::makeDesktopHost();
-    host::installHost(host);
-    hostcallbacks::registerAll();
-    Http::registerHostCallbacks();
-    Http::setServiceBaseUrl(service.baseUrl());
-    host->setConnectivity(1);
-    for (int i = 0; i < 1000 && getNetWorkState() != NetWorkStateListener::NetConnected &&
-                    getNetWorkState() != NetWorkStateListener::NetConnectedOther;
-         ++i) {
-        host->waitIdle();
-        director->mainLoop();
-    }
+    auto host = bench::connectToService(service.baseUrl());
 
     std::vector<double> times;
     bool failed = false;
