@@ -9,25 +9,17 @@
 #include <vector>
 
 #include "FuzzHarness.h"
-#include "app/AppRoutes.h"
 #include "assetgen/AssetPaths.h"
 #include "cardgame/WumbleUpdateScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
-#include "net/Http.h"
 #include "store/DataBase.h"
-#include "store/DataTableCard.h"
-#include "store/DataTableCardAudio.h"
-#include "store/DataTableCardBatch.h"
-#include "store/DataTableFile.h"
-#include "store/DataTableKeyValue.h"
-#include "store/DataTableWebServiceDataCache.h"
 
 namespace {
 
-constexpr const char* kBase = "http://service.test:8080";
+constexpr const char* kBase = FuzzHarness::kServiceBase;
 
 void setUpOnce() {
     static bool done = false;
@@ -35,19 +27,9 @@ void setUpOnce() {
         return;
     }
     done = true;
-    FuzzHarness::setUp();
+    FuzzHarness::setUpApp();
     auto* files = engine::FileUtils::getInstance();
     files->setSearchPaths({assetgen::kAppAssetsDir, files->getWritablePath()});
-    DataBase::instance()->init();
-    DataTableCard::instance()->init();
-    DataTableCardBatch::instance()->init();
-    DataTableCardAudio::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableKeyValue::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
-    Http::setServiceBaseUrl(kBase);
-    Http::setClock([] { return 1'700'000'000L; });
-    AppRoutes::install(nullptr);
 }
 
 std::vector<std::string> answersOf(const std::string& input) {

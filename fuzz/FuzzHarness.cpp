@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AppRoutes.h"
 #include "bridge/HostCallbacks.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -14,6 +15,14 @@
 #include "kits/KeyStore.h"
 #include "net/Http.h"
 #include "net/WorkerThreads.h"
+#include "store/DataBase.h"
+#include "store/DataTableCard.h"
+#include "store/DataTableCardAudio.h"
+#include "store/DataTableCardBatch.h"
+#include "store/DataTableFile.h"
+#include "store/DataTableKeyValue.h"
+#include "store/DataTableUser.h"
+#include "store/DataTableWebServiceDataCache.h"
 
 namespace {
 
@@ -111,4 +120,19 @@ void FuzzHarness::settle() {
     }
     std::fputs("the input's work kept handing itself more\n", stderr);
     std::abort();
+}
+
+void FuzzHarness::setUpApp() {
+    setUp();
+    DataBase::instance()->init();
+    DataTableCard::instance()->init();
+    DataTableCardBatch::instance()->init();
+    DataTableCardAudio::instance()->init();
+    DataTableFile::instance()->init();
+    DataTableKeyValue::instance()->init();
+    DataTableUser::instance()->init();
+    DataTableWebServiceDataCache::instance()->init();
+    Http::setServiceBaseUrl(kServiceBase);
+    Http::setClock([] { return 1'700'000'000L; });
+    AppRoutes::install(nullptr);
 }

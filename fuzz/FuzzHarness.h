@@ -15,8 +15,14 @@ class TestHost;
 // work before the next input starts.
 class FuzzHarness {
 public:
+    // The service the app's requests go to: the test host answers them.
+    static constexpr const char* kServiceBase = "http://service.test:8080";
+
     // Once per process; later calls do nothing. The data folder goes at exit.
     static void setUp();
+    // setUp(), then the app's store opened with every table, its requests sent to
+    // kServiceBase at a fixed time, and no routes up to the scenes.
+    static void setUpApp();
 
     // Starts one input: the kept log lines go, and a new test host is installed in place
     // of the last one (a host keeps every call it was asked, so each input gets its own).

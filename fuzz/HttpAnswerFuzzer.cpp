@@ -4,16 +4,13 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "app/AppRoutes.h"
 #include "host/TestHost.h"
 #include "net/Http.h"
-#include "store/DataBase.h"
-#include "store/DataTableUser.h"
 #include "store/DataTableWebServiceDataCache.h"
 
 namespace {
 
-constexpr const char* kBase = "http://service.test:8080";
+constexpr const char* kBase = FuzzHarness::kServiceBase;
 
 void setUpOnce() {
     static bool done = false;
@@ -21,13 +18,7 @@ void setUpOnce() {
         return;
     }
     done = true;
-    FuzzHarness::setUp();
-    DataBase::instance()->init();
-    DataTableUser::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
-    Http::setServiceBaseUrl(kBase);
-    Http::setClock([] { return 1'700'000'000L; });
-    AppRoutes::install(nullptr);
+    FuzzHarness::setUpApp();
 }
 
 }  // namespace

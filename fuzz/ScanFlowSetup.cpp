@@ -3,7 +3,6 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "app/AppRoutes.h"
 #include "bridge/PhoneStateListener.h"
 #include "bridge/PlayManager.h"
 #include "cardgame/WumbleMainScene.h"
@@ -11,15 +10,10 @@
 #include "engine/core/Director.h"
 #include "host/NativeMethods.h"
 #include "host/TestHost.h"
-#include "net/Http.h"
 #include "store/DataBase.h"
 #include "store/DataCardBatchInfo.h"
 #include "store/DataCardInfo.h"
 #include "store/DataTableCard.h"
-#include "store/DataTableCardAudio.h"
-#include "store/DataTableFile.h"
-#include "store/DataTableKeyValue.h"
-#include "store/DataTableWebServiceDataCache.h"
 
 void ScanFlowSetup::setUp() {
     static bool done = false;
@@ -27,13 +21,7 @@ void ScanFlowSetup::setUp() {
         return;
     }
     done = true;
-    FuzzHarness::setUp();
-    DataBase::instance()->init();
-    DataTableCard::instance()->init();
-    DataTableCardAudio::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableKeyValue::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
+    FuzzHarness::setUpApp();
     const std::string firstGroup = DataCardBatchInfo::s_batchIdList.front();
     const std::string otherGroup = DataCardBatchInfo::s_batchIdList.at(1);
     DataTableCard::instance()->insert(
@@ -41,9 +29,6 @@ void ScanFlowSetup::setUp() {
     DataTableCard::instance()->insert(
         DataCardInfo("card-other", otherGroup, kOtherGroupCard, "", ""));
 
-    Http::setServiceBaseUrl(kBase);
-    Http::setClock([] { return 1'700'000'000L; });
-    AppRoutes::install(nullptr);
     host::TestHost& testHost = FuzzHarness::beginInput();
     WumbleMainScene::registerScanListeners();
     testHost.fireAndWait(host::natives::kNetStateChange, {1});

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "FuzzHarness.h"
+
 // The scan flow as a phone runs it, on the fuzz harness: its listeners registered, the
 // network usable, the phone idle, and two cards in the store, one of the first group
 // (answered with a resource answer) and one of another group (a card answer).
 class ScanFlowSetup {
 public:
-    static constexpr const char* kBase = "http://service.test:8080";
+    static constexpr const char* kBase = FuzzHarness::kServiceBase;
     static constexpr int kFirstGroupCard = 7;
     static constexpr int kOtherGroupCard = 41;
 

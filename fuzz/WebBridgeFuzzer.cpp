@@ -10,7 +10,6 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "app/AppRoutes.h"
 #include "app/Helpers.h"
 #include "bridge/PhoneStateListener.h"
 #include "bridge/PlayManager.h"
@@ -24,14 +23,11 @@
 #include "host/TestHost.h"
 #include "net/Http.h"
 #include "store/DataBase.h"
-#include "store/DataTableFile.h"
-#include "store/DataTableUser.h"
-#include "store/DataTableWebServiceDataCache.h"
 #include "webmodule/WebViewScene.h"
 
 namespace {
 
-constexpr const char* kBase = "http://service.test:8080";
+constexpr const char* kBase = FuzzHarness::kServiceBase;
 
 void setUpOnce() {
     static bool done = false;
@@ -39,14 +35,7 @@ void setUpOnce() {
         return;
     }
     done = true;
-    FuzzHarness::setUp();
-    DataBase::instance()->init();
-    DataTableUser::instance()->init();
-    DataTableFile::instance()->init();
-    DataTableWebServiceDataCache::instance()->init();
-    Http::setServiceBaseUrl(kBase);
-    Http::setClock([] { return 1'700'000'000L; });
-    AppRoutes::install(nullptr);
+    FuzzHarness::setUpApp();
     host::TestHost& testHost = FuzzHarness::beginInput();
     testHost.fireAndWait(host::natives::kNetStateChange, {1});
     PhoneStateListener::report(PhoneStateListener::PhoneIdle);
